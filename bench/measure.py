@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""The launcher's benchmark under Wine; bench/run.sh builds, prepares the media and calls it.
+
+Prints one table: hand-off overhead against a floor program, CPU while waiting, size and
+imports, peak memory. Each process is accounted by the kernel: wall time around fork and
+wait4, CPU time and peak resident memory (ru_maxrss, the process's VmHWM at its end) from
+wait4's rusage, CPU during a wait from /proc/<pid>/stat. The Wine loader execs into the
+Windows process, so the child's pid is the launcher's own process.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+WINDOWS_DLLS = {
+    "KERNEL32", "USER32", "GDI32", "ADVAPI32", "SHELL32", "MPR", "WS2_32", "WSOCK32",
+    "COMCTL32", "COMDLG32", "OLE32", "OLEAUT32", "VERSION", "SHLWAPI", "RPCRT4", "USERENV",
+    "MSVCRT",
+}
+
+TARGET_RATIO = 1.15
+TARGET_CPU_SHARE = 0.005
+TARGET_I686_BYTES = 400 * 1024
+TARGET_MEMORY_RATIO = 1.2
+# Samples of a wait start this long after the waited-for program has begun, and end this
+# long before it is due to end, so start-up and shut-down stay outside them.
+WAIT_MARGIN_S = 1.0
+
+
+@dataclass
+class Run:
+    wall_s: float
+    cpu_s: float
+    maxrss_kb: int
+    exit_code: int
+
+
+@dataclass
+class Row:
+    figure: str
+    value: str
+    target: str
+    met: str
+
+
+def run_accounted(command, cwd, env=None):
+    started = time.perf_counter()
+    child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - started
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return Run(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, child.returncode)
+
+
+def spread(values):
+    """Median and the quartiles around it."""
+    q1, median, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    return median, q1, q3
+
+
+def met(ok):
+    return "met" if ok else "NOT met"
+
+
+# --- hand-off and memory -------------------------------------------------------------------
+
+
+def measure_handoff(args):
+    """Alternates the launcher and the floor, so that load on the machine hits both alike."""
+    medium = Path(args.handoff_dir)
+    setup = [args.wine, args.handoff_win + "\\setup.exe", "/q"]
+    floor = [args.wine, args.handoff_win + "\\floor.exe", "msiexec.exe", "/i", "agent.msi"]
+    runs = {"setup": [], "floor": []}
+    for i in range(args.warmup + args.runs):
+        for name, command in (("setup", setup), ("floor", floor)):
+            (medium / "record.txt").unlink(missing_ok=True)
+            run = run_accounted(command, medium)
+            if run.exit_code != 0 or not (medium / "record.txt").exists():
+                sys.exit(f"bench: {name} run failed (exit {run.exit_code}, installer "
+                         f"{'ran' if (medium / 'record.txt').exists() else 'not started'})")
+            if i >= args.warmup:
+                runs[name].append(run)
+    return runs
+
+
+def handoff_rows(runs):
+    setup_wall = spread([r.wall_s for r in runs["setup"]])
+    floor_wall = spread([r.wall_s for r in runs["floor"]])
+    ratio = setup_wall[0] / floor_wall[0]
+    n = len(runs["setup"])
+    rows = [
+        Row(f"hand-off: setup.exe /q, wall (n={n})", seconds_with_spread(setup_wall), "", ""),
+        Row(f"hand-off: floor.exe, wall (n={n})", seconds_with_spread(floor_wall), "", ""),
+        Row("hand-off: ratio of medians", f"{ratio:.2f}", f"<= {TARGET_RATIO}",
+            met(ratio <= TARGET_RATIO)),
+    ]
+    setup_rss = statistics.median(r.maxrss_kb for r in runs["setup"])
+    floor_rss = statistics.median(r.maxrss_kb for r in runs["floor"])
+    memory_ratio = setup_rss / floor_rss
+    rows += [
+        Row("memory: peak resident, setup.exe", f"{setup_rss / 1024:.1f} MiB", "", ""),
+        Row("memory: peak resident, floor.exe", f"{floor_rss / 1024:.1f} MiB", "", ""),
+        Row("memory: ratio", f"{memory_ratio:.2f}", f"<= {TARGET_MEMORY_RATIO}",
+            met(memory_ratio <= TARGET_MEMORY_RATIO)),
+    ]
+    return rows
+
+
+def seconds_with_spread(values):
+    median, q1, q3 = values
+    return f"{median * 1000:.0f} ms (IQR {q1 * 1000:.0f}-{q3 * 1000:.0f})"
+
+
+# --- CPU while waiting ---------------------------------------------------------------------
+
+
+def cpu_ticks(pid):
+    """User and system time of all the process's threads, in clock ticks."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def wait_for_file(path, child, timeout_s):
+    deadline = time.monotonic() + timeout_s
+    while not path.exists():
+        if child.poll() is not None or time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+    return True
+
+
+def measure_wait(command, cwd, marker, wait_s, env):
+    """CPU share of the launcher while the program it waits for runs: sampled from the
+    moment that program has written MARKER, inside its WAIT_S of waiting."""
+    marker.unlink(missing_ok=True)
+    child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        if not wait_for_file(marker, child, 60):
+            return None, "the waited-for program never started"
+        begun = time.monotonic()
+        time.sleep(WAIT_MARGIN_S)
+        ticks0, t0 = cpu_ticks(child.pid), time.monotonic()
+        time.sleep(max(0.0, begun + wait_s - WAIT_MARGIN_S - time.monotonic()))
+        ticks1, t1 = cpu_ticks(child.pid), time.monotonic()
+        if child.poll() is not None:
+            return None, "the launcher ended before the program it waits for"
+    except FileNotFoundError:
+        return None, "the launcher ended during the wait"
+    finally:
+        child.wait(timeout=wait_s + 60)
+    share = (ticks1 - ticks0) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
+    return share, f"{(ticks1 - ticks0) * 1000 // os.sysconf('SC_CLK_TCK')} ms CPU in {t1 - t0:.1f} s"
+
+
+def cpu_row(figure, result):
+    share, detail = result
+    if share is None:
+        return Row(figure, f"not measurable yet: {detail}", f"<= {TARGET_CPU_SHARE:.1%}", "-")
+    return Row(figure, f"{share:.2%} ({detail})", f"<= {TARGET_CPU_SHARE:.1%}",
+               met(share <= TARGET_CPU_SHARE))
+
+
+def wait_rows(args):
+    wait_s = args.wait_ms / 1000
+    env = dict(os.environ, SETUP_RECORD_SLEEP_MS=str(args.wait_ms))
+    medium = Path(args.handoff_dir)
+    (medium / "record.txt").unlink(missing_ok=True)
+    installer = measure_wait([args.wine, args.handoff_win + "\\setup.exe", "/q"], medium,
+                             medium / "record.txt", wait_s, env)
+    pre = Path(args.preinstall_dir)
+    runner = measure_wait([args.wine, args.preinstall_win + "\\setup.exe", "/q"], pre,
+                          pre / "started.txt", wait_s, dict(os.environ, BENCH_SLEEP_MS=str(args.wait_ms)))
+    return [
+        cpu_row(f"CPU while the installer runs {wait_s:.0f} s", installer),
+        cpu_row(f"CPU while a pre-install command runs {wait_s:.0f} s", runner),
+    ]
+
+
+# --- size ------------------------------------------------------------------------------------
+
+
+def imported_dlls(objdump, program):
+    dump = subprocess.run([objdump, "-p", program], check=True, capture_output=True,
+                          text=True).stdout
+    return [line.split("DLL Name:", 1)[1].strip() for line in dump.splitlines()
+            if "DLL Name:" in line]
+
+
+def size_rows(label, program, objdump, limit):
+    size = os.path.getsize(program)
+    dlls = imported_dlls(objdump, program)
+    foreign = [d for d in dlls if d.upper().removesuffix(".DLL") not in WINDOWS_DLLS]
+    size_row = Row(f"size: {label} setup.exe", f"{size / 1024:.0f} KiB ({size} bytes)",
+                   f"<= {limit // 1024} KiB" if limit else "", met(size <= limit) if limit else "")
+    dll_row = Row(f"imports: {label}", " ".join(dlls), "Windows' DLLs only",
+                  met(not foreign) + (f" ({' '.join(foreign)})" if foreign else ""))
+    return [size_row, dll_row]
+
+
+# --- the table -------------------------------------------------------------------------------
+
+
+def print_table(rows):
+    headers = Row("figure", "value", "target", "")
+    widths = [max(len(getattr(r, f)) for r in [headers] + rows)
+              for f in ("figure", "value", "target", "met")]
+    for row in [headers] + rows:
+        cells = (row.figure, row.value, row.target, row.met)
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |")
+        if row is headers:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--handoff-dir", required=True)
+    parser.add_argument("--handoff-win", required=True)
+    parser.add_argument("--preinstall-dir", required=True)
+    parser.add_argument("--preinstall-win", required=True)
+    parser.add_argument("--setup-i686", required=True)
+    parser.add_argument("--setup-x64", required=True)
+    parser.add_argument("--objdump-i686", required=True)
+    parser.add_argument("--objdump-x64", required=True)
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--warmup", type=int, default=3)
+    parser.add_argument("--wait-ms", type=int, default=20000)
+    args = parser.parse_args()
+
+    rows = handoff_rows(measure_handoff(args))
+    rows += wait_rows(args)
+    rows += size_rows("i686", args.setup_i686, args.objdump_i686, TARGET_I686_BYTES)
+    rows += size_rows("x64", args.setup_x64, args.objdump_x64, 0)
+    print_table(rows)
+
+
+if __name__ == "__main__":
+    main()

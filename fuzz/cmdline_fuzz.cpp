@@ -1,4 +1,6 @@
-// The switch tokenizer and the whole run-mode parse over any command line.
+// The switch tokenizer and the whole run-mode parse over any command line, and the
+// program name skipped from a full command line whatever bytes its folder's name holds.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -6,7 +8,33 @@
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fuzz/fuzz_input.h"
+#include "fw/application.h"
 #include "os/sim/sim_machine.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The input's first text names the launcher's folder, the rest are the options: skipping
+// the program name must leave exactly the options, in either code page, quoted or not.
+void CheckProgramName(os::ScopedSimMachine& sim, const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> parts = fuzz::Split(data, size, 2);
+  std::string folder = parts[0];
+  folder.erase(std::remove(folder.begin(), folder.end(), '"'), folder.end());
+  const std::string& options = parts[1];
+  std::size_t first = options.find_first_not_of(" \t");
+  const std::string expected = first == std::string::npos ? "" : options.substr(first);
+  const std::string program = "C:\\" + folder + "\\setup.exe";
+  for (std::uint32_t codePage : {1252u, 932u}) {
+    sim->SetCodePage(codePage);
+    fuzz::Require(fw::ProgramArguments("\"" + program + "\" " + options) == expected);
+    if (std::none_of(folder.begin(), folder.end(), IsBlank))
+      fuzz::Require(fw::ProgramArguments(program + " " + options) == expected);
+  }
+  sim->SetCodePage(1252);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -18,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static os::ScopedSimMachine* machine = new os::ScopedSimMachine;
   os::ScopedSimMachine& sim = *machine;
+  CheckProgramName(sim, data, size);
   sim->SetModuleFileName("D:\\setup.exe");
   sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
   sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");

@@ -25,6 +25,30 @@ int Application::Run(const std::string& commandLine) {
   return ExitInstance();
 }
 
+int Application::Run() { return Run(ProgramArguments(os::sys().CommandLine())); }
+
+std::string ProgramArguments(const std::string& commandLine) {
+  os::System& sys = os::sys();
+  const std::size_t size = commandLine.size();
+  auto isBlank = [&](std::size_t i) { return commandLine[i] == ' ' || commandLine[i] == '\t'; };
+  // One character from i: two bytes for a lead byte that has its trail byte.
+  auto next = [&](std::size_t i) {
+    bool lead = sys.IsDbcsLeadByte(static_cast<std::uint8_t>(commandLine[i]));
+    return (lead && i + 1 < size) ? i + 2 : i + 1;
+  };
+
+  std::size_t i = 0;
+  if (size > 0 && commandLine[0] == '"') {
+    i = 1;
+    while (i < size && commandLine[i] != '"') i = next(i);
+    if (i < size) ++i;  // the closing quote
+  } else {
+    while (i < size && !isBlank(i)) i = next(i);
+  }
+  while (i < size && isBlank(i)) ++i;
+  return commandLine.substr(i);
+}
+
 Application* App() { return g_app; }
 
 int AppMessageBox(const std::string& text, std::uint32_t flags) {

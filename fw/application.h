@@ -40,12 +40,20 @@ class Application {
 
   // Start-up, then the message loop when start-up succeeded, then the exit step.
   int Run(const std::string& commandLine);
+  // The same with the arguments of the process's own command line.
+  int Run();
 
   std::string m_pszAppName;  // caption of the application's message boxes
   std::string m_lpCmdLine;   // the program's arguments
   FrameWindow* m_pMainWnd = nullptr;
   std::uint32_t m_nThreadID = 0;  // the thread that runs the message loop
 };
+
+// The arguments of a command line: what follows the program name, which is skipped as
+// Windows skips it (a quoted name to its closing quote, otherwise up to the first blank or
+// tab; the two bytes of a double-byte character together), then the blanks and tabs after
+// it. Any byte above 0x7F is part of the name, whatever a signed char would say.
+std::string ProgramArguments(const std::string& commandLine);
 
 // The one application object (null before it is constructed).
 Application* App();

@@ -1,6 +1,9 @@
 #include "fw/text.h"
 
 #include <cctype>
+#include <cstdint>
+
+#include "os/system.h"
 
 namespace fw {
 
@@ -61,7 +64,9 @@ std::string ToLowerAscii(std::string text) {
   return text;
 }
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+static bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string TrimLeft(const std::string& text) {
   std::size_t i = 0;
@@ -100,7 +105,16 @@ PathParts SplitPath(const std::string& path) {
     parts.drive = rest.substr(0, 2);
     rest = rest.substr(2);
   }
-  std::size_t slash = rest.find_last_of("\\/");
+  // The last separator that is a character of its own: the second byte of a double-byte
+  // character may have a backslash's value ("表" in code page 932).
+  os::System& sys = os::sys();
+  std::size_t slash = std::string::npos;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '\\' || rest[i] == '/')
+      slash = i;
+    else if (sys.IsDbcsLeadByte(static_cast<std::uint8_t>(rest[i])))
+      ++i;
+  }
   if (slash != std::string::npos) {
     parts.dir = rest.substr(0, slash + 1);
     rest = rest.substr(slash + 1);

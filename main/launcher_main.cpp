@@ -11,7 +11,7 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
-int LauncherMain(const std::string& commandLine) {
+int LauncherMain() {
   app::CSetupApp theApp;
-  return theApp.Run(commandLine);
+  return theApp.Run();
 }

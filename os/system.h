@@ -189,6 +189,8 @@ class System {
   virtual std::string WindowsDirectory() = 0;
   virtual std::string SystemDirectory() = 0;
   virtual std::string ModuleFileName() = 0;  // full path of the running program
+  // As GetCommandLine: the program name as it was started, then the arguments.
+  virtual std::string CommandLine() = 0;
 
   // --- Environment --------------------------------------------------------------------
   virtual std::optional<std::string> GetEnvironmentVariable(const std::string& name) = 0;

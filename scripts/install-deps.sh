@@ -9,16 +9,24 @@ need=(
   g++-mingw-w64-x86-64-posix  # setupsim for Windows: std::thread needs the posix thread model
   wine wine32:i386 wine64 xvfb xdotool msitools wixl icoutils imagemagick x11-utils
   clang libclang-rt-14-dev python3
+  locales  # the definitions that localedef compiles below
 )
+# The end-to-end cases of machines of other languages run Wine under these locales.
+locales=(de_DE ja_JP)
 
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_locales=()
+for l in "${locales[@]}"; do
+  locale -a 2>/dev/null | grep -qx "$l.utf8" || missing_locales+=("$l")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing packages: ${missing[*]}; run this script as root" >&2
+  echo "missing packages: ${missing[*]:-none}; missing locales: ${missing_locales[*]:-none};" \
+    "run this script as root" >&2
   exit 1
 fi
 
@@ -26,5 +34,10 @@ export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+for l in "${missing_locales[@]}"; do
+  localedef -i "$l" -f UTF-8 "$l.UTF-8"
+done

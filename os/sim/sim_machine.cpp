@@ -244,6 +244,11 @@ void SimMachine::SetModuleFileName(const std::string& path) {
   if (!FindNode(s, s.moduleFileName)) PutFile(s, s.moduleFileName, "MZ");
 }
 
+void SimMachine::SetCommandLine(const std::string& text) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->commandLine = text;
+}
+
 void SimMachine::SetTempPath(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
@@ -521,6 +526,12 @@ std::string SimMachine::SystemDirectory() {
 std::string SimMachine::ModuleFileName() {
   std::lock_guard<std::mutex> lock(state_->mu);
   return state_->moduleFileName;
+}
+
+std::string SimMachine::CommandLine() {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  const SimState& s = *state_;
+  return s.commandLine ? *s.commandLine : "\"" + s.moduleFileName + "\"";
 }
 
 LocalTime SimMachine::LocalTimeNow() {

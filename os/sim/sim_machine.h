@@ -135,6 +135,8 @@ class SimMachine : public System {
   void SetSystemLanguage(std::uint16_t langId);
   void SetCodePage(std::uint32_t codePage);  // 1252 or 932 (Shift-JIS lead bytes)
   void SetModuleFileName(const std::string& path);
+  // The text CommandLine() answers; without one, the quoted program name alone.
+  void SetCommandLine(const std::string& text);
   void SetTempPath(const std::string& path);  // returned as given
   void SetWindowsDirectory(const std::string& path);
   void SetSystemDirectory(const std::string& path);
@@ -274,6 +276,7 @@ class SimMachine : public System {
   std::string WindowsDirectory() override;
   std::string SystemDirectory() override;
   std::string ModuleFileName() override;
+  std::string CommandLine() override;
   std::optional<std::string> GetEnvironmentVariable(const std::string& name) override;
   bool SetEnvironmentVariable(const std::string& name,
                               const std::optional<std::string>& value) override;

@@ -207,6 +207,7 @@ struct SimState {
   std::uint16_t langId = kLangEnglishUs;
   std::uint32_t codePage = 1252;
   std::string moduleFileName = "D:\\setup.exe";
+  std::optional<std::string> commandLine;
   std::string tempPath = "C:\\TEMP\\";
   std::string windowsDir = "C:\\WINDOWS";
   std::string systemDir = "C:\\WINDOWS\\system32";

@@ -24,8 +24,12 @@ void HardenDllSearch() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+// The runtime's argument text is not used: its start-up code ends the program name at the
+// first byte above 0x7F (compared as a signed char), so a launcher in "C:\Müller\" would
+// hand the tail of its own path to the installer as options. The launcher takes its
+// arguments from the full command line instead.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HardenDllSearch();
   os::SetSystem(&os::Win32());
-  return LauncherMain(commandLine != nullptr ? commandLine : "");
+  return LauncherMain();
 }

@@ -146,4 +146,9 @@ std::string Win32System::ModuleFileName() {
   }
 }
 
+std::string Win32System::CommandLine() {
+  const char* text = ::GetCommandLineA();
+  return text != nullptr ? text : std::string();
+}
+
 }  // namespace os

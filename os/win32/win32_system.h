@@ -61,6 +61,7 @@ class Win32System : public System {
   std::string WindowsDirectory() override;
   std::string SystemDirectory() override;
   std::string ModuleFileName() override;
+  std::string CommandLine() override;
   std::optional<std::string> GetEnvironmentVariable(const std::string& name) override;
   bool SetEnvironmentVariable(const std::string& name,
                               const std::optional<std::string>& value) override;

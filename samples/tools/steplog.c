@@ -4,10 +4,28 @@
 #include <stdio.h>
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR args, int show) {
+/* The arguments after the program name, skipped as Windows does. The runtime's own argument
+ * text ends the name at the first byte above 0x7F, so a medium in "C:\Müller\" would log
+ * part of its path. */
+static const char* Arguments(void) {
+  const char* p = GetCommandLineA();
+  if (*p == '"') {
+    for (++p; *p != '\0' && *p != '"'; p = CharNextA(p)) {
+    }
+    if (*p == '"') ++p;
+  } else {
+    while (*p != '\0' && *p != ' ' && *p != '\t') p = CharNextA(p);
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
   (void)instance;
   (void)previous;
+  (void)commandLine;
   (void)show;
+  const char* args = Arguments();
   char path[MAX_PATH];
   DWORD n = GetTempPathA(sizeof path - 20, path);
   if (n == 0 || n >= sizeof path - 20) return 1;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "os/sim/sim_machine.h"
+
 namespace {
 
 struct FormatCase {
@@ -42,15 +46,30 @@ TEST(Text, CutToBufferKeepsRoomForTheTerminatingZero) {
   EXPECT_EQ(fw::CutToBuffer("abc", 0), "");
 }
 
-TEST(Text, SplitPathGivesDriveAndFolder) {
-  fw::PathParts local = fw::SplitPath("D:\\media\\cd1\\setup.exe");
-  EXPECT_EQ(local.drive, "D:");
-  EXPECT_EQ(local.dir, "\\media\\cd1\\");
-  EXPECT_EQ(local.fname, "setup");
-  EXPECT_EQ(local.ext, ".exe");
-  fw::PathParts unc = fw::SplitPath("\\\\srv\\share\\setup.exe");
-  EXPECT_EQ(unc.drive, "");
-  EXPECT_EQ(unc.dir, "\\\\srv\\share\\");
+// In code page 932 the second byte of "ソ" (0x83 0x5C) and "表" (0x95 0x5C) has a
+// backslash's value and separates nothing; in code page 1252 it does.
+TEST(Text, SplitPathGivesDriveFolderAndName) {
+  os::ScopedSimMachine sim;
+  const std::string software = "\x83\x5C\x83\x74\x83\x67";  // "ソフト"
+  struct Case {
+    std::uint32_t codePage;
+    std::string path, drive, dir, fname, ext;
+  } cases[] = {
+      {1252, "D:\\media\\cd1\\setup.exe", "D:", "\\media\\cd1\\", "setup", ".exe"},
+      {1252, "\\\\srv\\share\\setup.exe", "", "\\\\srv\\share\\", "setup", ".exe"},
+      {932, "C:\\tools\\" + software + ".exe", "C:", "\\tools\\", software, ".exe"},
+      {932, "C:\\\x95\x5C\\upgrade.dll", "C:", "\\\x95\x5C\\", "upgrade", ".dll"},
+      {1252, "C:\\tools\\\x83\x5C\x83\x74.exe", "C:", "\\tools\\\x83\\", "\x83\x74", ".exe"},
+  };
+  for (const Case& t : cases) {
+    sim->SetCodePage(t.codePage);
+    fw::PathParts parts = fw::SplitPath(t.path);
+    SCOPED_TRACE(t.path);
+    EXPECT_EQ(parts.drive, t.drive);
+    EXPECT_EQ(parts.dir, t.dir);
+    EXPECT_EQ(parts.fname, t.fname);
+    EXPECT_EQ(parts.ext, t.ext);
+  }
 }
 
 TEST(Text, FullPathNamesHaveAColonOrALeadingBackslash) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tools/setupsim/plan.h"
+#include "tools/setupsim/scenario.h"
 
 namespace {
 
@@ -81,3 +82,40 @@ TEST(SetupSimPlanTest, PlatformRefusalTellsTheUserWhy) {
 }
 
 }  // namespace
+
+// A folder name whose last double-byte character ends with a backslash's byte ("表" is
+// 0x95 0x5C in code page 932) still gets its separator; in code page 1252 that byte is one.
+TEST(SetupSimPlanTest, RootAndTempKeepTheirSeparatorInEachCodePage) {
+  const std::string hyou = "\x95\x5C";
+  struct Case {
+    const char* codePage;
+    std::string given;
+    std::string folder;
+  } cases[] = {
+      {"932", "C:\\media\\" + hyou, "C:\\media\\" + hyou + "\\"},
+      {"932", "C:\\media\\" + hyou + "\\", "C:\\media\\" + hyou + "\\"},
+      {"1252", "C:\\media\\" + hyou, "C:\\media\\" + hyou},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<setupsim::Scenario> s = setupsim::ParseOptions(
+        {"--root", c.given, "--temp", c.given, "--codepage", c.codePage, "medium"}, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->mediumRoot, c.folder) << c.codePage;
+    EXPECT_EQ(s->tempFolder, c.folder) << c.codePage;
+  }
+
+  std::string error;
+  std::optional<setupsim::Scenario> parsed = setupsim::ParseOptions(
+      {"--codepage", "932", "--root", "C:\\" + hyou, "--args", "/q", "x"}, &error);
+  ASSERT_TRUE(parsed) << error;
+  setupsim::Scenario s = On("good");
+  s.mediumRoot = parsed->mediumRoot;
+  s.codePage = parsed->codePage;
+  s.commandLine = parsed->commandLine;
+  setupsim::PlanReport r = Plan(s);
+  ASSERT_TRUE(r.msiexecCommandLine);
+  const std::string head =
+      "msiexec.exe /i \"C:\\" + hyou + "\\agent.msi\" SETUPDIR=\"C:\\" + hyou + "\\\" /q ";
+  EXPECT_EQ(r.msiexecCommandLine->substr(0, head.size()), head);
+}

@@ -185,7 +185,8 @@ std::string GuardName(const Scenario& scenario, PlanMachine& machine) {
 
 std::string DescribeSystem(const Scenario& scenario) {
   return std::string(PresetOf(scenario.os).title) + ", " + scenario.processor + ", language " +
-         std::to_string(scenario.systemLanguage);
+         std::to_string(scenario.systemLanguage) + ", code page " +
+         std::to_string(scenario.codePage);
 }
 
 bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
@@ -203,6 +204,7 @@ bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string*
     machine.SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir (x86)",
                          "C:\\Program Files (x86)");
   machine.SetSystemLanguage(scenario.systemLanguage);
+  machine.SetCodePage(scenario.codePage);
   machine.SetComputerName(scenario.computerName);
   machine.SetHostName(Lower(scenario.computerName));
   machine.SetTempPath(scenario.tempFolder);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "os/sim/sim_state.h"
+
 namespace setupsim {
 
 namespace {
@@ -28,6 +30,18 @@ std::optional<int> BoxAnswer(const std::string& word) {
   if (w == "yes") return 6;
   if (w == "no") return 7;
   return std::nullopt;
+}
+
+// The folder with one trailing backslash. The second byte of a double-byte character may
+// have a backslash's value ("表" in code page 932) and is no separator.
+std::string WithTrailingBackslash(const std::string& folder, std::uint32_t codePage) {
+  bool endsWithSeparator = false;
+  for (std::size_t i = 0; i < folder.size();) {
+    std::size_t length = os::sim::CharLength(codePage, folder, i);
+    endsWithSeparator = length == 1 && folder[i] == '\\';
+    i += length;
+  }
+  return endsWithSeparator ? folder : folder + "\\";
 }
 
 // NAME=VALUE
@@ -69,6 +83,8 @@ std::string Usage() {
          "  --os NAME            win98 nt351 nt4sp5 nt4sp6 2000 xp 2003 vista (default xp)\n"
          "  --cpu NAME           x86 x64 ia64 (x64 and ia64 mean 64-bit Windows; default x86)\n"
          "  --lang ID            system default language id (default 1033)\n"
+         "  --codepage N         the ANSI code page, 1252 or 932 (default 1252); the texts\n"
+         "                       of --args, --root and --temp are in it\n"
          "  --args TEXT          setup.exe's command line, e.g. \"/q /r\"\n"
          "  --installed          the product (setup.inf ProductDescriptor) is registered\n"
          "  --running            another setup of the same product is running\n"
@@ -130,6 +146,13 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       s.systemLanguage = static_cast<std::uint16_t>(n);
+    } else if (a == "--codepage") {
+      if (!value(&v)) return std::nullopt;
+      if (v != "1252" && v != "932") {
+        *error = "unknown --codepage " + v + " (1252 or 932)";
+        return std::nullopt;
+      }
+      s.codePage = static_cast<std::uint32_t>(std::stoul(v));
     } else if (a == "--args") {
       if (!value(&s.commandLine)) return std::nullopt;
     } else if (a == "--computer") {
@@ -140,7 +163,7 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
         *error = "bad --temp " + v + " (a full path such as C:\\TEMP)";
         return std::nullopt;
       }
-      s.tempFolder = v.back() == '\\' ? v : v + "\\";
+      s.tempFolder = v;
     } else if (a == "--drive") {
       if (!value(&v)) return std::nullopt;
       if (v.size() != 2 || v[1] != ':' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
@@ -154,7 +177,7 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
         *error = "bad --root " + v + " (a folder such as C:\\media\\cd1)";
         return std::nullopt;
       }
-      s.mediumRoot = v.back() == '\\' ? v : v + "\\";
+      s.mediumRoot = v;
     } else if (a == "--reg") {
       RegistryValue r;
       if (!value(&v)) return std::nullopt;
@@ -216,6 +239,9 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
     *error = "no medium folder";
     return std::nullopt;
   }
+  // Once the code page is known, wherever --codepage stood.
+  s.mediumRoot = WithTrailingBackslash(s.mediumRoot, s.codePage);
+  s.tempFolder = WithTrailingBackslash(s.tempFolder, s.codePage);
   return s;
 }
 

@@ -27,6 +27,7 @@ struct Scenario {
   std::string os = "xp";            // a name of OsPresets()
   std::string processor = "x86";    // x86, x64 or ia64
   std::uint16_t systemLanguage = 1033;
+  std::uint32_t codePage = 1252;   // the ANSI code page: 1252, or 932 (double-byte)
   std::string commandLine;         // the launcher's arguments
   bool productInstalled = false;   // setup.inf's ProductDescriptor is registered
   bool otherSetupRunning = false;  // another setup of the product holds its mutex

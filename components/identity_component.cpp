@@ -6,6 +6,7 @@
 #include "cls/setup_icf.h"
 #include "components/heartbeat.h"
 #include "components/registry_files.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "fw/text_file.h"
 #include "install/process_runner.h"
@@ -71,8 +72,10 @@ std::string PrepareIdentityResponseFile() {
   std::string installDir = programFiles + "\\QV\\SharedComponents\\Embedded KSM";
   cls::CSetupIcf icf(app::Ctx().setupIcfPath);
   std::string password = icf.eKSMPass();
+  // The template lies on the medium, in the eKSM folder beside the launcher's folder; the
+  // current folder of an elevated or pushed launcher may be anywhere.
   std::string templatePath =
-      fw::CutToBuffer(sys.CurrentDirectory(), kPathBuffer) + "\\..\\eKSM\\eksmresp.iss";
+      fw::CutToBuffer(fw::LauncherFolder() + "..\\eKSM\\eksmresp.iss", kPathBuffer);
   ResponseFileNames names = IdentityResponseFileNames(app::Ctx().setupIcfPath, templatePath);
 
   // Only a working copy made here is read and deleted; without one there is no template.

@@ -73,8 +73,9 @@ int CSetupApp::CreateIngresVnode() {
   WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
   std::string program = fw::FormatText(
       "%s\\cmd.exe", {fw::CutToBuffer(sys.SystemDirectory(), components::kPathBuffer)});
-  std::string parameters =
-      "/C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " + components::kVnodeScriptName + "\"";
+  // /D: an AutoRun command of the registry must not run with the launcher's rights.
+  std::string parameters = "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " +
+                           components::kVnodeScriptName + "\"";
   components::ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
   secret.Remove();
   return 1;

@@ -170,6 +170,7 @@ void RegisterMsiServerIfMissing() {
   if (!cls::IsMsiVersionOK(0)) return;
   std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), 260);
   os::ProcessStart start;
+  start.applicationName = systemDir + "\\Msiexec.exe";
   start.commandLine = fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", 520);
   start.workDir = systemDir;
   start.inheritHandles = true;

@@ -7,6 +7,7 @@
 #include "cls/remote_mailslot.h"
 #include "fw/text.h"
 #include "install/after_install.h"
+#include "install/process_runner.h"
 #include "install/upgrade_plugin.h"
 #include "os/system.h"
 
@@ -42,7 +43,8 @@ void AddBaseProductPath() {
   std::string descriptor =
       sys.ProfileString(c.setupDir + "setup.inf", "Setup", "ProductDescriptor", "", kPathBuffer);
   if (descriptor != "NorvaleTB") return;
-  std::string productPath = sys.ProfileString(c.setupIcfPath, "Base", "ProductPath", "", kPathBuffer);
+  std::string productPath =
+      sys.ProfileString(c.setupIcfPath, "Base", "ProductPath", "", kPathBuffer);
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
@@ -110,8 +112,8 @@ std::string ComposeCommandLine(int format, const std::string& packagePath,
                                                c.extraMsiArgs, copyPath});
       break;
     case 7:
-      line = fw::FormatText(kFormats[7], {packagePath, c.setupDir, c.commandLine, c.extraMsiArgs,
-                                          lang, copyPath});
+      line = fw::FormatText(
+          kFormats[7], {packagePath, c.setupDir, c.commandLine, c.extraMsiArgs, lang, copyPath});
       break;
   }
   if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
@@ -140,6 +142,7 @@ std::uint32_t InstallWorker(void*) {
     sys.SetLastError(os::kErrorFilenameExcedRange);
   } else {
     os::ProcessStart start;
+    start.applicationName = SystemProgramPath("msiexec.exe");
     start.commandLine = commandLine;
     start.inheritHandles = true;
     start.creationFlags = os::kDetachedProcess;

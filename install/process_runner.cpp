@@ -2,6 +2,7 @@
 
 #include "app/setup_app.h"
 #include "app/setup_log.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "os/constants.h"
 
@@ -11,22 +12,16 @@ namespace {
 
 constexpr std::size_t kPathBuffer = 260;
 
-// The launcher's own drive and folder, ending with a backslash.
-std::string LauncherFolder() {
-  fw::PathParts parts = fw::SplitPath(fw::CutToBuffer(os::sys().ModuleFileName(), 261));
-  return parts.drive + parts.dir;
-}
-
 struct ResolvedCommand {
   std::string program;      // full path
-  std::string commandLine;  // the program, or "program arguments"; nothing quoted
+  std::string commandLine;  // the program, quoted when it holds a blank, then any arguments
   std::string programFolder;
 };
 
 // The program is the text up to the first "/", the arguments the rest from that "/" on.
-// A text that is no full path name is taken relative to the launcher's folder.
+// A text that is not rooted is taken in the launcher's folder.
 bool ResolveCommand(const std::string& command, ResolvedCommand* out) {
-  std::string text = fw::IsFullPathName(command) ? command : LauncherFolder() + command;
+  std::string text = fw::InFolder(fw::LauncherFolder(), command);
   std::size_t slash = text.find('/');
   std::string program = text.substr(0, slash);
   std::string arguments = slash == std::string::npos ? std::string() : text.substr(slash);
@@ -35,7 +30,7 @@ bool ResolveCommand(const std::string& command, ResolvedCommand* out) {
   fw::PathParts parts = fw::SplitPath(full);
   out->program = full;
   out->programFolder = parts.drive + parts.dir;
-  out->commandLine = arguments.empty() ? full : full + " " + arguments;
+  out->commandLine = QuotedProgram(full) + (arguments.empty() ? "" : " " + arguments);
   return true;
 }
 
@@ -72,6 +67,9 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
   bool started = false;
   if (ResolveCommand(command, &resolved)) {
     os::ProcessStart start;
+    // Started by its full path: a blank in the medium's path must not make Windows try
+    // "C:\Users\Public\Downloads\Sample.exe" for "...\Downloads\Sample Medium\x.exe".
+    start.applicationName = resolved.program;
     start.commandLine = resolved.commandLine;
     start.workDir =
         useProgramFolder ? std::optional<std::string>(resolved.programFolder) : directory;
@@ -102,6 +100,16 @@ int RunCommandInDirAndWait(std::string command, const std::string* directory, st
   if (directory != nullptr) dir = *directory;
   return Run(command, dir, false, false, os::kNormalPriorityClass | os::kDetachedProcess, message,
              "RunCommandInDirAndWait");
+}
+
+std::string SystemProgramPath(const std::string& fileName) {
+  std::string folder = fw::CutToBuffer(os::sys().SystemDirectory(), kPathBuffer);
+  app::AddTrailingBackslash(folder);
+  return folder + fileName;
+}
+
+std::string QuotedProgram(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
 std::uint32_t WaitWithMessagePump(os::Handle object, std::uint32_t timeoutMs) {

@@ -17,6 +17,12 @@ int RunCommandAndWait(std::string command, std::string message);
 // launcher's current directory).
 int RunCommandInDirAndWait(std::string command, const std::string* directory,
                            std::string message);
+// The full path of a program of the system folder. The launcher starts the system's
+// programs by this path, never by a search that would look in its own folder (the medium,
+// which others may write to), the current folder or PATH first.
+std::string SystemProgramPath(const std::string& fileName);
+// A program's path as the first word of a command line: quoted when it holds a blank.
+std::string QuotedProgram(const std::string& path);
 // Waits for the object while dispatching the calling thread's messages.
 std::uint32_t WaitWithMessagePump(os::Handle object, std::uint32_t timeoutMs);
 

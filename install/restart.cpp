@@ -8,7 +8,9 @@
 #include "cls/msi_version.h"
 #include "cls/remote_mailslot.h"
 #include "fw/application.h"
+#include "fw/paths.h"
 #include "fw/text.h"
+#include "install/process_runner.h"
 #include "os/system.h"
 
 namespace install {
@@ -33,20 +35,22 @@ struct ComponentPath {
 ComponentPath ResolveComponent(const std::string& name) {
   const app::SetupContext& c = app::Ctx();
   ComponentPath path;
-  std::string given = fw::IsFullPathName(name) ? name : c.setupDir + name;
+  std::string given = fw::InFolder(c.setupDir, name);
   if (!os::sys().FullPathName(given, kPathBuffer, &path.full)) path.full = given;
   fw::PathParts parts = fw::SplitPath(path.full);
   path.folder = parts.drive + parts.dir;
   return path;
 }
 
-// Starts a component setup detached, from its own folder; waits for it without serving
-// messages. False when it cannot be started.
-bool RunComponentSetup(const std::string& commandLine, const std::string& folder,
-                       std::uint32_t statusCode, std::uint32_t* exitCode) {
+// Starts a component setup (the program by its full path) detached, from its own folder;
+// waits for it without serving messages. False when it cannot be started.
+bool RunComponentSetup(const std::string& program, const std::string& commandLine,
+                       const std::string& folder, std::uint32_t statusCode,
+                       std::uint32_t* exitCode) {
   os::System& sys = os::sys();
   const app::SetupContext& c = app::Ctx();
   os::ProcessStart start;
+  start.applicationName = program;
   start.commandLine = commandLine;
   start.workDir = folder;
   start.inheritHandles = true;
@@ -134,7 +138,8 @@ int CSetupApp::RunEngineSetup(std::string program) {
   install::ComponentPath path = install::ResolveComponent(program);
   std::uint32_t code = 0;
   // An engine setup that could not even start has updated nothing: no restart is due.
-  if (!install::RunComponentSetup(path.full + " /Q", path.folder, 27, &code)) {
+  if (!install::RunComponentSetup(path.full, install::QuotedProgram(path.full) + " /Q", path.folder,
+                                  27, &code)) {
     WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
     return 0;
   }
@@ -156,7 +161,9 @@ int CSetupApp::RunMsmSetup() {
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";
   if (c.remoteStatus) command += "ALLUSERS=\"AllUsers\"";
   std::uint32_t code = 0;
-  if (!install::RunComponentSetup(command, path.folder, 29, &code)) return 0;
+  if (!install::RunComponentSetup(install::SystemProgramPath("msiexec.exe"), command, path.folder,
+                                  29, &code))
+    return 0;
   if (code != 0 && code != os::kMsiRebootRequired && c.remoteStatus)
     cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, install::SystemText(code));
   if (code != os::kMsiRebootRequired) return 0;

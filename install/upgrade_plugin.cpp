@@ -3,6 +3,7 @@
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/application.h"
+#include "fw/paths.h"
 #include "fw/resource_handle.h"
 #include "fw/text.h"
 #include "os/system.h"
@@ -29,15 +30,6 @@ using TwoArgEntry = std::int32_t(PLUGIN_API*)(std::int32_t first, const char* se
 template <typename Entry>
 Entry EntryOf(void* address) {
   return reinterpret_cast<Entry>(address);
-}
-
-std::string LauncherFolder() {
-  fw::PathParts parts = fw::SplitPath(fw::CutToBuffer(os::sys().ModuleFileName(), 261));
-  return parts.drive + parts.dir;
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return fw::IsFullPathName(name) ? name : folder + name;
 }
 
 std::string FullPath(const std::string& path) {
@@ -82,13 +74,13 @@ std::int32_t CallPluginEntry(std::string library, std::string exportName, std::i
                              const std::string* second, const std::string* languageFolder) {
   os::System& sys = os::sys();
   const app::SetupContext& c = app::Ctx();
-  std::string launcherFolder = LauncherFolder();
+  std::string launcherFolder = fw::LauncherFolder();
   os::Handle savedResources = fw::ResourceHandle();
 
-  std::string libraryPath = FullPath(InFolder(launcherFolder, library));
+  std::string libraryPath = FullPath(fw::InFolder(launcherFolder, library));
   std::string workFolder = FolderOf(libraryPath);
   if (!c.dbResFolder.empty()) {
-    libraryPath = FullPath(InFolder(launcherFolder + c.dbResFolder, library));
+    libraryPath = FullPath(fw::InFolder(launcherFolder + c.dbResFolder, library));
     workFolder = launcherFolder + c.dbResFolder + "\\" + c.chosenLanguage + "\\";
   }
   sys.SetCurrentDirectory(workFolder);

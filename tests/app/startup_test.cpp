@@ -75,7 +75,7 @@ TEST_F(StartupTest, PackageChoiceHandsOverToTheWorker) {
       {"[Setup]\nMSIPKG=agent.msi\nMINORPKG=update.msi\n", "agent.msi", 0},
       {"[Setup]\nMINORPKG=update.msi\n", "update.msi", 1},
   };
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   for (const Case& t : cases) {
     app::ResetContext();
     SetupInf(t.inf);
@@ -85,7 +85,7 @@ TEST_F(StartupTest, PackageChoiceHandsOverToTheWorker) {
     EXPECT_EQ(app::Ctx().minorPackage, t.minor);
   }
   ASSERT_EQ(sim->Launches().size(), 2u);  // the worker ran the installer each time
-  EXPECT_EQ(sim->Launches()[1].programPath, "D:\\msiexec.exe");
+  EXPECT_EQ(sim->Launches()[1].programPath, kSystemMsiexec);
 }
 
 TEST_F(StartupTest, TitleAndProductNameFollowTheProductNameRule) {

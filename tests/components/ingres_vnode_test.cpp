@@ -46,7 +46,7 @@ TEST_F(IngresVnodeTest, NetutilRunsHiddenOnTheScriptWhichIsThenRemoved) {
   EXPECT_TRUE(run.viaShellExecute);
   EXPECT_EQ(run.programPath, kCmd);
   EXPECT_EQ(run.parameters,
-            "/C \"\"C:\\Program Files\\QV\\Ingres [EI]\\ingres\\bin\\netutil\" -file "
+            "/D /C \"\"C:\\Program Files\\QV\\Ingres [EI]\\ingres\\bin\\netutil\" -file "
             "addvnode1.vn\"");
   EXPECT_EQ(run.workDir, kIngresDir);
   EXPECT_EQ(run.show, 0);  // hidden
@@ -87,7 +87,7 @@ TEST_F(IngresVnodeTest, WithoutProgramFilesTheRootIsUsedAndAScriptThatCannotBeOp
   EXPECT_EQ(theApp.CreateIngresVnode(), 1);
   EXPECT_EQ(seenScript, kScriptText);
   ASSERT_EQ(sim->Launches().size(), 1u);
-  EXPECT_EQ(sim->Launches()[0].parameters, "/C \"\"\\ingres\\bin\\netutil\" -file addvnode1.vn\"");
+  EXPECT_EQ(sim->Launches()[0].parameters, "/D /C \"\"\\ingres\\bin\\netutil\" -file addvnode1.vn\"");
 
   sim->SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                     "C:\\nowhere");

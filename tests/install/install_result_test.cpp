@@ -23,7 +23,7 @@ class InstallResultTest : public LauncherTest {
     sim->MakeRegKey(kRootKey);
   }
   void RunInstaller(std::uint32_t exitCode) {
-    sim->RegisterProgramExitCode(kMedium + "msiexec.exe", exitCode);
+    sim->RegisterProgramExitCode(kSystemMsiexec, exitCode);
     install::InstallWorker(nullptr);
   }
   std::string Describe() {
@@ -157,7 +157,7 @@ TEST_F(InstallResultTest, WholeRunExitsWithTheInstallersCode) {
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");
   for (std::uint32_t code : {0u, 1603u, 3010u}) {
     app::ResetContext();
-    sim->RegisterProgramExitCode(kMedium + "msiexec.exe", code);
+    sim->RegisterProgramExitCode(kSystemMsiexec, code);
     EXPECT_EQ(RunLauncher("/q"), static_cast<int>(code));
   }
 }

@@ -138,7 +138,7 @@ TEST_F(InstallWorkerTest, BaseProductPathReachesTheInstaller) {
   c.setupIcfPath = "C:\\m\\setup.icf";
   SetupInf("[Setup]\nProductDescriptor=NorvaleTB\n");
   sim->WriteFileText(c.setupIcfPath, "[Base]\nProductPath=C:\\Program Files\\Product\\\n");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   install::InstallWorker(nullptr);
   ASSERT_EQ(sim->Launches().size(), 1u);
   EXPECT_EQ(sim->Launches()[0].environment.at("PATH"),
@@ -148,7 +148,7 @@ TEST_F(InstallWorkerTest, BaseProductPathReachesTheInstaller) {
 TEST_F(InstallWorkerTest, InstallerStartsDetachedFromTheSetupFolder) {
   app::SetupContext& c = app::Ctx();
   c.setupDir = kMedium;
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 3010);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 3010);
   install::InstallWorker(nullptr);
   ASSERT_EQ(sim->Launches().size(), 1u);
   const os::SimLaunch& run = sim->Launches()[0];
@@ -164,7 +164,7 @@ TEST_F(InstallWorkerTest, OverlongCommandLineIsNeverRun) {
   c.masterSetup = 1;
   c.masterHost = "M";
   c.commandLine = std::string(40000, 'a');
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   install::InstallWorker(nullptr);
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(c.exitCode, 0u);

@@ -34,8 +34,11 @@ TEST_F(ProcessRunnerTest, CommandTextIsResolvedAndRunFromTheProgramsFolder) {
       {"tool.exe", "D:\\tool.exe", "", "D:\\"},       // no arguments
       {"sub\\t.exe /a /b", "D:\\sub\\t.exe", "/a /b", "D:\\sub"},
       {"C:\\bin\\t.exe /q", "C:\\bin\\t.exe", "/q", "C:\\bin"},  // full path
-      {"t.exe /p:C", "C:\\cur\\t.exe", "/p:C", "C:\\cur"},       // colon in the arguments only
-      {"\\root\\t.exe", "C:\\root\\t.exe", "", "C:\\root"},      // root of the current drive
+      // Never from the current folder (C:\cur): a colon in the arguments, a leading
+      // backslash or a drive without its backslash keep the program in the launcher's folder.
+      {"t.exe /p:C", "D:\\t.exe", "/p:C", "D:\\"},
+      {"\\root\\t.exe", "D:\\root\\t.exe", "", "D:\\root"},
+      {"\\\\srv\\tools\\t.exe /s", "\\\\srv\\tools\\t.exe", "/s", "\\\\srv\\tools"},
       {"x\\..\\tool.exe /y", "D:\\tool.exe", "/y", "D:\\"},      // made a full path
   };
   for (const CommandCase& c : cases) {
@@ -48,7 +51,7 @@ TEST_F(ProcessRunnerTest, CommandTextIsResolvedAndRunFromTheProgramsFolder) {
     EXPECT_EQ(launch.programPath, c.program);
     EXPECT_EQ(launch.workDir, c.workDir);
     std::string line = launch.commandLine;
-    EXPECT_EQ(line.rfind(c.program, 0), 0u) << line;  // the full path first, unquoted
+    EXPECT_EQ(line.rfind(c.program, 0), 0u) << line;  // the full path first
     if (*c.arguments != '\0') {
       EXPECT_EQ(line.substr(line.size() - std::string(c.arguments).size()), c.arguments);
     } else {

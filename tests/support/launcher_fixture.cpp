@@ -5,6 +5,7 @@
 namespace testing_support {
 
 const std::string LauncherTest::kMedium = "D:\\";
+const std::string LauncherTest::kSystemMsiexec = "C:\\WINDOWS\\system32\\msiexec.exe";
 
 LauncherTest::LauncherTest() {
   app::ResetContext();

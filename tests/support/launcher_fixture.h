@@ -33,6 +33,8 @@ class LauncherTest : public ::testing::Test {
   std::vector<cls::StatusMessage> Statuses();
 
   static const std::string kMedium;  // "D:\"
+  // The Windows Installer the launcher starts: the system folder's, never one beside it.
+  static const std::string kSystemMsiexec;
   os::ScopedSimMachine sim;
 };
 

@@ -178,7 +178,7 @@ TEST_F(DatabaseChoiceRunTest, OracleIsInstalledWithItsCopyPath) {
   SetupRes(std::string(kSapCatalogue) +
            "[LANGUAGE]\nLANGUAGENUMBER=1\n[1033]\nLANGUAGE0=English 1033\n");
   sim->MakeDirectory(kMedium + "1033");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdOk, 1114);
   EXPECT_EQ(RunLauncher(""), 0);
   ASSERT_EQ(sim->Launches().size(), 1u);

@@ -87,7 +87,7 @@ TEST_F(DialogFontTest, ExitDeletesTheFont) {
 
 TEST_F(DialogFontTest, StartUpMakesTheFontBeforeTheChecks) {
   SetupInf("[Setup]\nMSIPKG=a.msi\n");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   EXPECT_EQ(theApp.Run("/q"), 0);
   std::vector<os::SimFont> fonts = sim->Fonts();
   ASSERT_EQ(fonts.size(), 1u);

@@ -227,7 +227,7 @@ TEST_F(LanguageChoiceRunTest, ChosenLanguageReachesTheInstallerCommandLine) {
   SetupRes(kThreeLanguages);
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1036");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdOk, 1);
   EXPECT_EQ(RunLauncher(""), 0);
   ASSERT_EQ(sim->Launches().size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(LanguageChoiceRunTest, CancelEndsTheSetupWithoutInstalling) {
   SetupRes(kThreeLanguages);
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1036");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdCancel);
   EXPECT_EQ(RunLauncher("/r"), 0);
   EXPECT_TRUE(sim->Launches().empty());
@@ -256,7 +256,7 @@ TEST_F(LanguageChoiceRunTest, QuietAndSingleLanguageRunsShowNoChoice) {
   SetupRes(kThreeLanguages);
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1036");
-  sim->RegisterProgramExitCode(kMedium + "msiexec.exe", 0);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   EXPECT_EQ(RunLauncher(""), 0);
   app::ResetContext();
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");

@@ -1,6 +1,7 @@
 #include "app/catalogue.h"
 
 #include "app/setup_context.h"
+#include "app/setup_log.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -32,9 +33,24 @@ void ApplySystemLanguageRule() {
   Ctx().systemLanguage = SystemLanguageFromId(os::sys().SystemDefaultLangId());
 }
 
+bool IsLanguageNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned long value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(ch - '0');
+  }
+  return value >= 1 && value <= 0xFFFF;
+}
+
 void ApplyQuietLanguageRule() {
   SetupContext& c = Ctx();
   std::string id = os::sys().ProfileString(c.setupIcfPath, "Install", "LanguageID", "1033", 260);
+  if (!id.empty() && !IsLanguageNumber(id)) {
+    WriteSetupLog("ApplyQuietLanguageRule - LanguageID %s is no language number; 1033 is used.",
+                  id);
+    id.clear();
+  }
   if (id.empty()) id = "1033";
   c.language = id;
   c.chosenLanguage = id;

@@ -15,7 +15,11 @@ std::string GetMessageTextByKey(const std::string& key);
 std::string SystemLanguageFromId(unsigned langId);
 void ApplySystemLanguageRule();
 // Unattended runs: the language from the install configuration file, "1033" without one.
+// A value that is no language number is ignored with a setup-log line: it would reach the
+// installer's command line and the plug-in's file name.
 void ApplyQuietLanguageRule();
+// A language id as decimal digits: one to five of them, 1 to 65535.
+bool IsLanguageNumber(const std::string& text);
 
 // The product's display name from setup.inf's ProductName: the value without its first
 // and last character is a catalogue key. `lookedUp` tells whether the catalogue was asked

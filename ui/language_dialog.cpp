@@ -5,6 +5,7 @@
 #include "app/catalogue.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "app/setup_log.h"
 #include "fw/text.h"
 
 namespace ui {
@@ -50,6 +51,12 @@ int CLanguageDlg::OnInitDialog() {
   const std::string& setupDir = app::Ctx().setupDir;
   long count = std::strtol(
       sys.ProfileString(ini, "LANGUAGE", "LANGUAGENUMBER", "0", kValueBuffer).c_str(), nullptr, 10);
+  // Each entry is a read of the catalogue: a huge number must not keep the user waiting.
+  if (count > kMostLanguageEntries) {
+    app::WriteSetupLog("CLanguageDlg - LANGUAGENUMBER %s: only the first entries are read.",
+                       std::to_string(count));
+    count = kMostLanguageEntries;
+  }
   for (long i = 0; i < count; ++i) {
     std::string entry = fw::TrimRight(
         sys.ProfileString(ini, section, "LANGUAGE" + std::to_string(i), "0", kValueBuffer));
@@ -76,7 +83,8 @@ int CLanguageDlg::OnInitDialog() {
 }
 
 void CLanguageDlg::OnOK(int selectedIndex) {
-  bool valid = selectedIndex >= 0 && static_cast<std::size_t>(selectedIndex) < m_aLanguageEntries.size();
+  bool valid =
+      selectedIndex >= 0 && static_cast<std::size_t>(selectedIndex) < m_aLanguageEntries.size();
   m_nSelected = valid ? selectedIndex : -1;
 }
 

@@ -10,6 +10,10 @@
 
 namespace ui {
 
+// The most `LANGUAGEn` entries read from the catalogue: far more languages than Windows
+// knows, and few enough that a huge LANGUAGENUMBER costs nothing noticeable.
+constexpr long kMostLanguageEntries = 1000;
+
 // The catalogue section of the dialog's own texts: the system default language (after
 // the Spanish rule) when that section has a DESCRIPTION other than "NULL", else "1033".
 std::string LanguageUiSection(const std::string& catalogPath);

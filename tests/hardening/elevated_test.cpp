@@ -74,3 +74,52 @@ TEST_F(ElevatedTest, BlankInTheMediumsPathStartsTheMediumsProgram) {
 }
 
 }  // namespace
+
+// The unattended language comes from setup.icf, which anyone may have edited: only a
+// language number reaches the installer's command line.
+TEST_F(ElevatedTest, LanguageIdIsALanguageNumberOrIgnored) {
+  struct Case {
+    const char* value;
+    const char* language;
+    bool logged;
+  } cases[] = {
+      {"1031", "1031", false},     {"1033 /qb REBOOT=Force", "1033", true},
+      {"..\\..\\x", "1033", true}, {"0", "1033", true},
+      {"70000", "1033", true},     {"%s%n", "1033", true},
+  };
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  SetupInf("[Setup]\nMSIPKG=agent.msi\n");
+  for (const Case& t : cases) {
+    app::ResetContext();
+    sim->DeleteFile("C:\\TEMP\\_SETUP.LOG");
+    sim->WriteFileText(kMedium + "setup.icf",
+                       std::string("[Install]\nLanguageID=") + t.value + "\n");
+    EXPECT_EQ(RunLauncher("/q"), 0);
+    SCOPED_TRACE(t.value);
+    EXPECT_EQ(app::Ctx().language, t.language);
+    const std::string& line = sim->Launches().back().commandLine;
+    EXPECT_EQ(line.find(" /qb"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("COPYPATH=\"D:\\") + t.language + "\""), std::string::npos)
+        << line;
+    std::string log = sim->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    EXPECT_EQ(log.find("is no language number") != std::string::npos, t.logged) << log;
+  }
+}
+
+// A catalogue that claims two thousand million languages still shows its dialog at once.
+TEST_F(ElevatedTest, HugeLanguageNumberReadsABoundedList) {
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  sim->MakeDirectory(kMedium + "1033");
+  sim->MakeDirectory(kMedium + "1031");
+  SetupInf("[Setup]\nMSIPKG=agent.msi\n");
+  SetupRes(
+      "[LANGUAGE]\nLANGUAGENUMBER=2000000000\n[1033]\nLANGUAGE0=English 1033\n"
+      "LANGUAGE1=Deutsch 1031\n");
+  EXPECT_EQ(RunLauncher(""), 0);
+  ASSERT_EQ(sim->Dialogs().size(), 1u);
+  EXPECT_EQ(sim->Dialogs()[0].language.items, (std::vector<std::string>{"English", "Deutsch"}));
+  std::string log = sim->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+  EXPECT_NE(log.find("LANGUAGENUMBER 2000000000: only the first entries are read"),
+            std::string::npos)
+      << log;
+}

@@ -31,6 +31,7 @@ TEST(MediumCheckTest, EachFaultIsFoundWhereItIs) {
       {"block_never", "setup.inf", "Upgrade", "BlockSubtype0"},
       {"kdb_refused", "setup.inf", "PreInstallSCC", "Command_KDB"},
       {"command_gap", "setup.inf", "PreInstall", "Command2"},
+      {"language_id_bad", "setup.icf", "Install", "LanguageID"},
   };
   for (const Case& c : cases) {
     std::vector<setupsim::Finding> found = setupsim::CheckMedium(Medium(c.medium));

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <set>
 
+#include "app/catalogue.h"
 #include "checks/block_record.h"
 #include "components/shared_components.h"
 #include "tools/setupsim/ini_file.h"
+#include "ui/language_dialog.h"
 
 namespace setupsim {
 
@@ -194,7 +196,11 @@ class Checker {
           "missing: unattended runs fall back to language 1033 and pass TRANSFORMS=1033.mst");
     PackageTransforms(folders);
     int listed = std::atoi(res_.Value("LANGUAGE", "LANGUAGENUMBER").c_str());
-    for (int i = 0; i < listed; ++i) {
+    if (listed > ui::kMostLanguageEntries)
+      Add(kRes, "LANGUAGE", "LANGUAGENUMBER",
+          std::to_string(listed) + ": setup.exe reads only the first " +
+              std::to_string(ui::kMostLanguageEntries) + " entries");
+    for (int i = 0; i < listed && i < ui::kMostLanguageEntries; ++i) {
       std::string key = "LANGUAGE" + std::to_string(i);
       std::string entry = Trim(res_.Value("1033", key));
       if (entry.size() < 5) {
@@ -209,7 +215,10 @@ class Checker {
       if (listed > 1 && IsNull(res_.Get("1033", key)))
         Add(kRes, "1033", key, "missing: the language dialog would show \"NULL\"");
     std::string quiet = icf_.Value("Install", "LanguageID");
-    if (icf_.exists() && !quiet.empty() && !folders.count(quiet))
+    if (icf_.exists() && !quiet.empty() && !app::IsLanguageNumber(quiet))
+      Add(kIcf, "Install", "LanguageID",
+          "\"" + quiet + "\" is no language number: unattended runs use 1033");
+    else if (icf_.exists() && !quiet.empty() && !folders.count(quiet))
       Add(kIcf, "Install", "LanguageID", "language " + quiet + " has no folder on the medium");
   }
 

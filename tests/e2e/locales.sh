@@ -102,8 +102,8 @@ rm -f "$LOG_UNIX"
 expect_line "/q" "msiexec.exe /i \"$M\\agent.msi\" SETUPDIR=\"$M\\\" /q  TRANSFORMS=1033.mst LANGUAGEID=1033 COPYPATH=\"$M\\1033\" ALLUSERS=\"AllUsers\" /lv \"$TEMP_WIN\\$LOG_NAME\""
 [ -f "$LOG_UNIX" ] || e2e_fail "no installer log $LOG_UNIX in TEMP"
 grep -aq "^Parameter: /q" "$LOG_UNIX" || e2e_fail "the installer log lacks the launcher's arguments: $(cat "$LOG_UNIX")"
-if find "$(e2e_drive_c)/media" -name '*.log' | grep -q .; then
-  e2e_fail "a log landed beside the medium: $(find "$(e2e_drive_c)/media" -name '*.log')"
+if find "$MEDIUM_DIR" -name '*.log' | grep -q .; then
+  e2e_fail "a log landed on the medium: $(find "$MEDIUM_DIR" -name '*.log')"
 fi
 e2e_log "Japanese machine: the command line, and a bare LogFile name in TEMP"
 

@@ -51,6 +51,8 @@ class CSetupApp : public fw::Application {
   os::Handle m_hDialogFont = 0;
   os::Handle m_hInstanceMutex = 0;
   os::Handle m_hWorkerThread = 0;
+  // The setup ends to be run again after a restart: the TEMP configuration copy stays.
+  bool m_bRestartAwaited = false;
   std::unique_ptr<CCtl3dLoader> m_pCtl3d;
   std::string m_strSetupTitle;
   std::string m_strWindowsDir;
@@ -66,6 +68,9 @@ CSetupApp* TheApp();
 void ReportFailure(std::string text);
 int IsDirectory(const std::string& path);
 int PrepareIcfCopy(const std::string& path);
+// Removes the TEMP copy of the install configuration file that an interactive run uses: it
+// may hold passwords. Nothing in runs that read the medium's or the master's file.
+void RemoveIcfCopy();
 // True when a line of the file holds the shared-components marker.
 bool IcfAsksForSharedComponents(const std::string& icfPath);
 std::uint32_t EnablePrivilege(const std::string& name, int enable);

@@ -77,6 +77,12 @@ int PrepareIcfCopy(const std::string& path) {
   return 1;
 }
 
+void RemoveIcfCopy() {
+  const SetupContext& c = Ctx();
+  if (c.remoteStatus || c.masterSetup || c.setupIcfPath.empty()) return;
+  if (FileExists(c.setupIcfPath)) os::sys().DeleteFile(c.setupIcfPath);
+}
+
 bool IcfAsksForSharedComponents(const std::string& icfPath) {
   fw::TextFileReader file(icfPath);
   std::string line;
@@ -171,6 +177,7 @@ int CSetupApp::InitInstance() {
   }
 
   if (!c.masterSetup && RunMsmSetup()) {
+    m_bRestartAwaited = true;
     install::PromptRestart(9063);
     return 0;
   }
@@ -220,6 +227,8 @@ int CSetupApp::ExitInstance() {
     sys.CloseHandle(m_hWorkerThread);
     m_hWorkerThread = 0;
   }
+  // Every way out: a cancel, a refusal, an installer that could not start.
+  if (!m_bRestartAwaited) RemoveIcfCopy();
   return static_cast<int>(Ctx().exitCode);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/setup_app.h"
 #include "cls/remote_mailslot.h"
 #include "fw/application.h"
 
@@ -76,6 +77,7 @@ void CHeartbeat::Stop() {
 
 void EndSetupProcess() {
   if (g_running != nullptr) g_running->Stop();
+  app::RemoveIcfCopy();
   os::sys().ExitProcess(1);
   std::abort();  // not reached: the port's ExitProcess does not return
 }

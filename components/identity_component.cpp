@@ -19,6 +19,7 @@ constexpr const char* kSection = "PreInstallSCC";
 constexpr std::size_t kTemplatePiece = 256;
 constexpr std::uint32_t kSettleAfterInstallMs = 2000;
 constexpr std::uint32_t kBroadcastTimeoutMs = 5000;
+constexpr std::uint32_t kFolderAttempts = 100;
 
 // Copies the working copy to the response file with both placeholders filled, piece by
 // piece as a text stream reads it; line ends are written as CR LF.
@@ -42,21 +43,19 @@ void FillResponseFile(const std::string& workingCopy, const std::string& respons
 
 }  // namespace
 
-ResponseFileNames IdentityResponseFileNames(const std::string& icfPath,
-                                            const std::string& templatePath) {
+ResponseFileNames MakeResponseFileFolder() {
+  os::System& sys = os::sys();
+  std::string temp = fw::CutToBuffer(sys.TempPath(), kPathBuffer);
+  app::AddTrailingBackslash(temp);
   ResponseFileNames names;
-  names.workingCopy = fw::ReplaceAll(fw::ToLowerAscii(icfPath), "setup.icf", "eksmresp.tmp");
-  names.responseFile = fw::ReplaceAll(names.workingCopy, "eksmresp.tmp", "eksmresp.iss");
-  // A configuration file of another name (a master setup may name any file), or names
-  // that lead back to the configuration file or the template: the files go beside the
-  // configuration file under names made longer than its own.
-  bool clash = names.workingCopy == names.responseFile;
-  for (const std::string* protect : {&icfPath, &templatePath})
-    for (const std::string* name : {&names.workingCopy, &names.responseFile})
-      clash = clash || SameFile(*protect, *name);
-  if (clash) {
-    names.workingCopy = icfPath + ".eksmresp.tmp";
-    names.responseFile = icfPath + ".eksmresp.iss";
+  const std::uint32_t seed = sys.TickCount();
+  for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    std::string folder = temp + "_SETUP." + fw::ToDecimal(seed + attempt);
+    if (!sys.CreateDirectory(folder)) continue;
+    names.folder = folder + "\\";
+    names.workingCopy = names.folder + "eksmresp.tmp";
+    names.responseFile = names.folder + "eksmresp.iss";
+    break;
   }
   return names;
 }
@@ -76,10 +75,17 @@ std::string PrepareIdentityResponseFile() {
   // current folder of an elevated or pushed launcher may be anywhere.
   std::string templatePath =
       fw::CutToBuffer(fw::LauncherFolder() + "..\\eKSM\\eksmresp.iss", kPathBuffer);
-  ResponseFileNames names = IdentityResponseFileNames(app::Ctx().setupIcfPath, templatePath);
+  ResponseFileNames names = MakeResponseFileFolder();
+  if (names.folder.empty()) {
+    app::WriteMsiLogLine("Setup.exe: Can not create a folder for the eKSM response file.");
+    return std::string();
+  }
 
   // Only a working copy made here is read and deleted; without one there is no template.
-  if (!CopyFileWritable(templatePath, names.workingCopy, false)) return std::string();
+  if (!CopyFileWritable(templatePath, names.workingCopy, false)) {
+    sys.RemoveDirectory(names.folder);
+    return std::string();
+  }
   CopyFileWritable(names.workingCopy, names.responseFile, false);
   FillResponseFile(names.workingCopy, names.responseFile, password, installDir);
   sys.DeleteFile(names.workingCopy);
@@ -102,7 +108,7 @@ int InstallIdentityComponent() {
   if (!command.empty()) {
     // The response file holds the administrator password: it goes as soon as the
     // installer is done with it, and before the process can end.
-    ScopedSecretFile responseFile(PrepareIdentityResponseFile());
+    ScopedSecretFile responseFile(PrepareIdentityResponseFile(), ScopedSecretFile::kAndItsFolder);
     std::string message =
         sys.ProfileString(c.setupInfPath, kSection, "Message_EKSM", "", kPathBuffer);
     if (responseFile.Path().empty()) {

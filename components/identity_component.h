@@ -16,14 +16,16 @@ int InstallIdentityComponent();
 // folder is unknown.
 std::string PrepareIdentityResponseFile();
 
-// Where the template's working copy and the filled response file are written for the
-// install configuration file `icfPath`. The names never coincide with the configuration
-// file or the template.
+// Where the template's working copy and the filled response file are written: a folder
+// the launcher makes anew in TEMP (ending with a backslash; empty when none can be made).
+// The response file holds a password: never beside the configuration file, which may lie
+// on a read-only medium or a share that others read, and never in a folder someone else
+// could have prepared.
 struct ResponseFileNames {
+  std::string folder;
   std::string workingCopy;
   std::string responseFile;
 };
-ResponseFileNames IdentityResponseFileNames(const std::string& icfPath,
-                                            const std::string& templatePath);
+ResponseFileNames MakeResponseFileFolder();
 
 }  // namespace components

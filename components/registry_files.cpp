@@ -49,17 +49,13 @@ bool SamePathNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  os::System& sys = os::sys();
-  std::string fullA, fullB;
-  if (!sys.FullPathName(a, 32768, &fullA)) fullA = a;
-  if (!sys.FullPathName(b, 32768, &fullB)) fullB = b;
-  return fw::EqualsNoCase(fullA, fullB);
-}
-
 void ScopedSecretFile::Remove() {
   if (path_.empty()) return;
   os::sys().DeleteFile(path_);
+  if (folder_ == kAndItsFolder) {
+    fw::PathParts parts = fw::SplitPath(path_);
+    os::sys().RemoveDirectory(parts.drive + parts.dir);
+  }
   path_.clear();
 }
 

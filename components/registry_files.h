@@ -30,14 +30,14 @@ int CopyFileWritable(const std::string& source, const std::string& target, bool 
 // character is compared as it is.
 bool SamePathNoCase(const std::string& a, const std::string& b);
 
-// Two paths naming the same file: full paths compared without regard to case.
-bool SameFile(const std::string& a, const std::string& b);
-
 // Deletes a file that holds a password once it is no longer needed: at Remove, or when
-// the object goes (also when the process is being ended).
+// the object goes (also when the process is being ended). With kAndItsFolder the folder
+// the launcher made for the file goes too, once empty.
 class ScopedSecretFile {
  public:
-  explicit ScopedSecretFile(std::string path = std::string()) : path_(std::move(path)) {}
+  enum Folder { kFileOnly, kAndItsFolder };
+  explicit ScopedSecretFile(std::string path = std::string(), Folder folder = kFileOnly)
+      : path_(std::move(path)), folder_(folder) {}
   ~ScopedSecretFile() { Remove(); }
   ScopedSecretFile(const ScopedSecretFile&) = delete;
   ScopedSecretFile& operator=(const ScopedSecretFile&) = delete;
@@ -51,6 +51,7 @@ class ScopedSecretFile {
 
  private:
   std::string path_;
+  Folder folder_;
 };
 
 }  // namespace components

@@ -1,6 +1,7 @@
 // The second half of the install worker: the installer's result becomes a failure text, a
 // status report and perhaps a restart; then the program is told to close.
 #include "app/catalogue.h"
+#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/remote_mailslot.h"
@@ -82,9 +83,7 @@ void HandleInstallResult(WorkerRun& run) {
   else
     app::WriteSetupLog("Failed call AddPermissionToNTBRootReg() function.%s", "");
 
-  if (!c.remoteStatus && !c.masterSetup &&
-      sys.FileAttributes(c.setupIcfPath) != os::kInvalidFileAttributes)
-    sys.DeleteFile(c.setupIcfPath);
+  app::RemoveIcfCopy();
 
   if (TakeRebootRequest() || run.resultCode == os::kMsiRebootRequired) c.rebootNeeded = 1;
 

@@ -37,6 +37,8 @@ enum : std::uint32_t {
   kErrorFileExists = 80,
   kErrorNoMoreFiles = 18,
   kErrorNotAllAssigned = 1300,
+  kErrorDirNotEmpty = 145,
+  kErrorDirectory = 267,
   kErrorNoSuchPrivilege = 1313,
 };
 

@@ -165,6 +165,7 @@ class System {
   virtual bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual bool CreateDirectory(const std::string& path) = 0;
+  virtual bool RemoveDirectory(const std::string& path) = 0;  // an empty folder only
   // As GetFullPathName with a buffer of bufferSize bytes; false when the path does not fit.
   virtual bool FullPathName(const std::string& path, std::size_t bufferSize, std::string* full) = 0;
   virtual std::string CurrentDirectory() = 0;

@@ -219,6 +219,26 @@ bool SimMachine::CreateDirectory(const std::string& path) {
   return true;
 }
 
+bool SimMachine::RemoveDirectory(const std::string& path) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  std::string full;
+  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full);
+  if (!node) return false;
+  if (!node->directory) {
+    SetError(s, kErrorDirectory);
+    return false;
+  }
+  const std::string key = FileKey(s, full);
+  auto next = s.files.upper_bound(key);
+  if (next != s.files.end() && next->first.compare(0, key.size() + 1, key + "\\") == 0) {
+    SetError(s, kErrorDirNotEmpty);
+    return false;
+  }
+  s.files.erase(key);
+  return true;
+}
+
 bool SimMachine::FullPathName(const std::string& path, std::size_t bufferSize, std::string* full) {
   std::lock_guard<std::mutex> lock(state_->mu);
   std::string result;

@@ -45,6 +45,10 @@ bool Win32System::CreateDirectory(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
 }
 
+bool Win32System::RemoveDirectory(const std::string& path) {
+  return ::RemoveDirectoryA(path.c_str()) != FALSE;
+}
+
 bool Win32System::FullPathName(const std::string& path, std::size_t bufferSize, std::string* full) {
   std::vector<char> buffer(bufferSize + 1, '\0');
   DWORD length =

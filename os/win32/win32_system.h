@@ -48,6 +48,7 @@ class Win32System : public System {
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override;
   bool DeleteFile(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
+  bool RemoveDirectory(const std::string& path) override;
   bool FullPathName(const std::string& path, std::size_t bufferSize, std::string* full) override;
   std::string CurrentDirectory() override;
   bool SetCurrentDirectory(const std::string& path) override;

@@ -29,11 +29,11 @@ class ComponentsTest : public LauncherTest {
     UseMediumPaths();
     app::Ctx().setupIcfPath = kIcf;
     app::Ctx().msiLogPath = kMsiLog;
-    // The launcher runs in a folder of the medium; the identity component's template
-    // lies in the folder eKSM beside it.
+    // The launcher lies in a folder of the medium; the identity component's template lies
+    // in the folder eKSM beside it. Elevated, it starts in the system folder.
     sim->MakeDirectory("C:\\logs");
-    sim->MakeDirectory(kWorkDir);
-    sim->SetCurrentDirectory(kWorkDir);
+    sim->SetModuleFileName(std::string(kWorkDir) + "\\setup.exe");
+    sim->SetCurrentDirectory("C:\\WINDOWS\\system32");
   }
 
   // The [SCC] section of the install configuration file, one "key=value" per line.

@@ -32,39 +32,38 @@ class IdentityComponentTest : public ComponentsTest {
           std::size_t quote = launch.commandLine.find('"');
           std::string path = quote == std::string::npos ? "" : launch.commandLine.substr(quote + 1);
           if (!path.empty() && path.back() == '"') path.pop_back();
+          seenPath = path;
           seenResponse = m.ReadFileText(path).value_or("<missing>");
           if (writesMarker) m.SetRegString(kMarkerKey, "LocationPath", kKsmDir);
           return 0u;
         });
   }
 
+  // The response file's folder: made in TEMP for this run, gone with the file.
+  void ExpectGoneFromTemp(const std::string& responseFile) {
+    EXPECT_EQ(responseFile.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << responseFile;
+    fw::PathParts parts = fw::SplitPath(responseFile);
+    EXPECT_FALSE(sim->Exists(responseFile));
+    EXPECT_FALSE(sim->Exists(parts.drive + parts.dir + "eksmresp.tmp"));
+    EXPECT_FALSE(sim->Exists(parts.drive + parts.dir));
+  }
+
+  std::string seenPath;
   std::string seenResponse;
 };
 
-TEST_F(IdentityComponentTest, ResponseFileNames) {
-  struct Case {
-    const char* icf;
-    const char* workingCopy;
-    const char* responseFile;
-  } cases[] = {
-      {"C:\\TEMP\\SETUP.ICF", "c:\\temp\\eksmresp.tmp", "c:\\temp\\eksmresp.iss"},
-      {"\\\\srv\\share\\Setup.icf", "\\\\srv\\share\\eksmresp.tmp", "\\\\srv\\share\\eksmresp.iss"},
-      // Another name: the plain replacement would be the configuration file itself.
-      {"C:\\push\\agent.cfg", "C:\\push\\agent.cfg.eksmresp.tmp",
-       "C:\\push\\agent.cfg.eksmresp.iss"},
-      {"C:\\push\\EKSMRESP.ISS", "C:\\push\\EKSMRESP.ISS.eksmresp.tmp",
-       "C:\\push\\EKSMRESP.ISS.eksmresp.iss"},
-      // Names that lead back to the configuration file or onto the medium's template.
-      {"C:\\setup.icf\\..\\eksmresp.iss", "C:\\setup.icf\\..\\eksmresp.iss.eksmresp.tmp",
-       "C:\\setup.icf\\..\\eksmresp.iss.eksmresp.iss"},
-      {"D:\\eKSM\\setup.icf", "D:\\eKSM\\setup.icf.eksmresp.tmp",
-       "D:\\eKSM\\setup.icf.eksmresp.iss"},
-  };
-  for (const Case& t : cases) {
-    components::ResponseFileNames names = components::IdentityResponseFileNames(t.icf, kTemplate);
-    EXPECT_EQ(names.workingCopy, t.workingCopy) << t.icf;
-    EXPECT_EQ(names.responseFile, t.responseFile) << t.icf;
-  }
+// Each response file gets a folder made anew in TEMP; one that already exists, which
+// someone else may have prepared, is never taken.
+TEST_F(IdentityComponentTest, ResponseFileGetsAFolderOfItsOwnInTemp) {
+  const std::string planted = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
+  sim->MakeDirectory(planted);
+  components::ResponseFileNames first = components::MakeResponseFileFolder();
+  components::ResponseFileNames second = components::MakeResponseFileFolder();
+  EXPECT_EQ(first.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 1) + "\\");
+  EXPECT_EQ(second.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 2) + "\\");
+  EXPECT_EQ(first.workingCopy, first.folder + "eksmresp.tmp");
+  EXPECT_EQ(first.responseFile, first.folder + "eksmresp.iss");
+  EXPECT_TRUE(sim->Exists(first.folder));
 }
 
 TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {
@@ -85,9 +84,9 @@ TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {
     sim->WriteFileText(kTemplate, t.templateText);
     Icf(std::string("eKSMPass=") + t.password + "\n");
     std::string response = components::PrepareIdentityResponseFile();
-    EXPECT_EQ(response, "c:\\temp\\eksmresp.iss");
     EXPECT_EQ(sim->ReadFileText(response).value_or("<missing>"), t.expected) << t.templateText;
-    EXPECT_FALSE(sim->Exists("c:\\temp\\eksmresp.tmp"));  // the working copy is gone
+    fw::PathParts parts = fw::SplitPath(response);
+    EXPECT_FALSE(sim->Exists(parts.drive + parts.dir + "eksmresp.tmp"));  // the working copy
     EXPECT_EQ(sim->ReadFileText(kTemplate), t.templateText);
   }
 }
@@ -125,7 +124,6 @@ TEST_F(IdentityComponentTest, Outcomes) {
     }
     std::string log = sim->ReadFileText(app::Ctx().msiLogPath).value_or("");
     EXPECT_TRUE(fw::Contains(log, std::string("Parameter: ") + t.lastLine + "\n")) << t.name;
-    EXPECT_FALSE(sim->Exists("c:\\temp\\eksmresp.iss")) << t.name;
   }
 }
 
@@ -139,35 +137,39 @@ TEST_F(IdentityComponentTest, InstallerGetsTheQuotedResponseFileWhichIsThenRemov
   ASSERT_EQ(Install(&result), std::nullopt);
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(
-      Logged("Setup.exe: Install eKSM command: C:\\eksm\\install.exe /s "
-             "/f1\"c:\\temp\\eksmresp.iss\""));
+      Logged("Setup.exe: Install eKSM command: C:\\eksm\\install.exe /s /f1\"" + seenPath + "\""));
   EXPECT_TRUE(Logged("Setup.exe: Install eKSM completed!"));
   // The launcher's environment names the system's Ingres for the installers it starts.
   EXPECT_EQ(sim->GetEnvironmentVariable("II_SYSTEM"), "C:\\Ingres");
   EXPECT_EQ(sim->EnvironmentBroadcasts(), 1);
   // No password stays on disk once the installer has read it.
-  EXPECT_FALSE(sim->Exists("c:\\temp\\eksmresp.iss"));
-  EXPECT_FALSE(sim->Exists("c:\\temp\\eksmresp.tmp"));
+  ExpectGoneFromTemp(seenPath);
   EXPECT_TRUE(sim->Exists(kIcf));
   ASSERT_EQ(sim->Launches().size(), 1u);
-  EXPECT_EQ(sim->Launches()[0].commandLine,
-            "C:\\eksm\\install.exe /s /f1\"c:\\temp\\eksmresp.iss\"");
+  EXPECT_EQ(sim->Launches()[0].commandLine, "C:\\eksm\\install.exe /s /f1\"" + seenPath + "\"");
   EXPECT_EQ(seenResponse, "Pass=s3cret\r\n");
 }
 
-TEST_F(IdentityComponentTest, ConfigurationFileOfAnotherNameIsNeitherOverwrittenNorDeleted) {
-  app::Ctx().setupIcfPath = "C:\\push\\answers.ini";
-  sim->WriteFileText("C:\\push\\answers.ini", "[SCC]\neKSMPass=pw\n");
-  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
-  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
-  RegisterInstaller(true);
-  ASSERT_EQ(Install(), std::nullopt);
-  EXPECT_EQ(sim->ReadFileText("C:\\push\\answers.ini"), "[SCC]\neKSMPass=pw\n");
-  EXPECT_TRUE(
-      Logged("Setup.exe: Install eKSM command: C:\\eksm\\install.exe /s "
-             "/f1\"C:\\push\\answers.ini.eksmresp.iss\""));
-  EXPECT_FALSE(sim->Exists("C:\\push\\answers.ini.eksmresp.iss"));
-  EXPECT_FALSE(sim->Exists("C:\\push\\answers.ini.eksmresp.tmp"));
+// A master setup's configuration file of any name, and an unattended run's on a read-only
+// medium: the response file is never written beside them.
+TEST_F(IdentityComponentTest, ResponseFileIsNeverWrittenBesideTheConfigurationFile) {
+  for (const char* icf : {"C:\\push\\answers.ini", "D:\\disk1\\setup.icf"}) {
+    app::Ctx().setupIcfPath = icf;
+    sim->WriteFileText(icf, "[SCC]\neKSMPass=pw\n");
+    sim->SetFileAttributes(icf, os::kFileAttributeReadOnly);
+    PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+    sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+    sim->DeleteRegKeyTree(kMarkerKey);
+    RegisterInstaller(true);
+    ASSERT_EQ(Install(), std::nullopt) << icf;
+    EXPECT_EQ(seenResponse, "Pass=pw\r\n") << icf;
+    ExpectGoneFromTemp(seenPath);
+    EXPECT_EQ(sim->ReadFileText(icf), "[SCC]\neKSMPass=pw\n");
+    for (const char* beside : {"eksmresp.iss", "eksmresp.tmp"}) {
+      fw::PathParts parts = fw::SplitPath(icf);
+      EXPECT_FALSE(sim->Exists(parts.drive + parts.dir + beside)) << icf;
+    }
+  }
 }
 
 TEST_F(IdentityComponentTest, WithoutProgramFilesTheSetupEnds) {
@@ -183,8 +185,10 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
   Icf("eKSMPass=pw\n");
   sim->WriteFileText("c:\\temp\\eksmresp.tmp", "Pass=old\n");  // not ours to read or delete
+  const std::string folder = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
   RegisterInstaller(true);
   EXPECT_EQ(Install(), 1u);
+  EXPECT_FALSE(sim->Exists(folder));  // the folder made for the response file is gone
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");

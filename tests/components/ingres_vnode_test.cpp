@@ -87,7 +87,8 @@ TEST_F(IngresVnodeTest, WithoutProgramFilesTheRootIsUsedAndAScriptThatCannotBeOp
   EXPECT_EQ(theApp.CreateIngresVnode(), 1);
   EXPECT_EQ(seenScript, kScriptText);
   ASSERT_EQ(sim->Launches().size(), 1u);
-  EXPECT_EQ(sim->Launches()[0].parameters, "/D /C \"\"\\ingres\\bin\\netutil\" -file addvnode1.vn\"");
+  EXPECT_EQ(sim->Launches()[0].parameters,
+            "/D /C \"\"\\ingres\\bin\\netutil\" -file addvnode1.vn\"");
 
   sim->SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                     "C:\\nowhere");

@@ -58,6 +58,19 @@ TEST_F(FilesContract, CreateDirectoryTwiceFails) {
   EXPECT_EQ(port().LastError(), os::kErrorPathNotFound);
 }
 
+TEST_F(FilesContract, RemoveDirectoryTakesOnlyAnEmptyFolder) {
+  std::string folder = InScratch("gone");
+  ASSERT_TRUE(port().CreateDirectory(folder));
+  ASSERT_TRUE(WriteText(folder + "\\a.txt", "x"));
+  EXPECT_FALSE(port().RemoveDirectory(folder));
+  EXPECT_EQ(port().LastError(), os::kErrorDirNotEmpty);
+  EXPECT_FALSE(port().RemoveDirectory(folder + "\\a.txt"));
+  EXPECT_EQ(port().LastError(), os::kErrorDirectory);
+  ASSERT_TRUE(port().DeleteFile(folder + "\\a.txt"));
+  EXPECT_TRUE(port().RemoveDirectory(folder));
+  EXPECT_EQ(port().FileAttributes(folder), os::kInvalidFileAttributes);
+}
+
 TEST_F(FilesContract, OpenAlwaysKeepsTheContentForAppending) {
   std::string file = InScratch("log.txt");
   ASSERT_TRUE(WriteText(file, "abc"));

@@ -2,10 +2,12 @@
 // beside the medium or in the current folder can and cannot make it do.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "os/constants.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -122,4 +124,71 @@ TEST_F(ElevatedTest, HugeLanguageNumberReadsABoundedList) {
   EXPECT_NE(log.find("LANGUAGENUMBER 2000000000: only the first entries are read"),
             std::string::npos)
       << log;
+}
+
+// An interactive run works on a TEMP copy of setup.icf, which holds the medium's
+// passwords: every ending removes it, except one that waits for a restart to run the setup
+// again. What each run started and showed tells that it ended as the row says.
+TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
+  const std::string copy = "C:\\TEMP\\setup.icf";
+  const std::string package = "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n";
+  struct Case {
+    const char* ending;
+    std::string inf;
+    std::string icf;
+    std::optional<std::uint32_t> msiexec;  // none: the installer cannot start
+    std::size_t launches, boxes, dialogs;
+    bool endedAtOnce, kept;
+  } cases[] = {
+      {"installed", package, "[Install]\n", 0u, 2, 0, 0, false, false},
+      {"installer cannot start", package, "[Install]\n", std::nullopt, 0, 0, 0, false, false},
+      {"no package", "[Setup]\nMultiLanguage=0\n", "[Install]\n", 0u, 0, 1, 0, false, false},
+      {"platform refused", package + "SystemVersion=VISTA\n", "[Install]\n", 0u, 0, 1, 0, false,
+       false},
+      {"block rule refused",
+       package +
+           "[Upgrade]\nBlockReg0=SOFTWARE\\Quorvane\\Older\nBlockSubtype0=5\nBlockMsgID0=OLD\n",
+       "[Install]\n", 0u, 0, 1, 0, false, false},
+      {"language dialog cancelled", "[Setup]\nMSIPKG=agent.msi\n", "[Install]\n", 0u, 0, 0, 1,
+       false, false},
+      {"shared components failed", package, "[SCC]\nLocaleKSM=YES\neKSMPass=secret\n", 0u, 0, 0, 0,
+       true, false},
+      {"component package asks for a restart", package + "[Components]\nMSMSetup=comp.msi\n",
+       "[Install]\n", 3010u, 1, 0, 0, false, true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.ending);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetModuleFileName(kMedium + "setup.exe");
+    machine->SetFileVersion("C:\\WINDOWS\\system32\\msi.dll", os::FileVersion{3, 1, 4000, 0});
+    machine->WriteFileText(kMedium + "setup.inf", t.inf);
+    machine->WriteFileText(kMedium + "setup.icf", t.icf);
+    machine->WriteFileText(kMedium + "comp.msi", "package");
+    machine->SetRegValue("SOFTWARE\\Quorvane\\Older", "1", os::kRegBinary,
+                         std::string(8, 'Z') + std::string("\x00\x0B\x2C\x01\x05", 5));
+    machine->MakeDirectory(kMedium + "1033");
+    machine->MakeDirectory(kMedium + "1031");
+    machine->WriteFileText(kMedium + "setupres.ini",
+                           "[LANGUAGE]\nLANGUAGENUMBER=2\n[1033]\nLANGUAGE0=English 1033\n"
+                           "LANGUAGE1=Deutsch 1031\nOLD=An older version is installed.\n");
+    machine->QueueDialogAnswer(os::kIdCancel, 0);
+    machine->QueueMessageBoxAnswer(os::kIdNo);  // no restart now
+    if (t.msiexec) machine->RegisterProgramExitCode(kSystemMsiexec, *t.msiexec);
+    app::CSetupApp theApp;
+    bool endedAtOnce = false;
+    try {
+      theApp.Run("");
+    } catch (const os::SimProcessExit&) {
+      // Ended at once, as the process does: what the loop would have closed is closed here.
+      endedAtOnce = true;
+      if (theApp.m_pMainWnd != nullptr) theApp.m_pMainWnd->DestroyFrame();
+    }
+    EXPECT_EQ(machine->Launches().size(), t.launches);
+    EXPECT_EQ(machine->MessageBoxes().size(), t.boxes);
+    EXPECT_EQ(machine->Dialogs().size(), t.dialogs);
+    EXPECT_EQ(endedAtOnce, t.endedAtOnce);
+    EXPECT_TRUE(machine->Exists(kMedium + "setup.icf"));
+    EXPECT_EQ(machine->Exists(copy), t.kept);
+  }
 }

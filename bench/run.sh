@@ -62,6 +62,11 @@ main() {
   source scripts/wine-env.sh "$root/build/bench-prefix"
   trap stop_wine EXIT
   prepare_media
+  # setup.exe starts the system's msiexec.exe by its full path: the recording installer
+  # stands in for Wine's there (with the override), and the floor finds its copy beside it.
+  # Both record into the hand-off medium.
+  cp "$win64/tests/e2e/tools/msiexec.exe" "$WINEPREFIX/drive_c/windows/system32/msiexec.exe"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msiexec.exe=n" SETUP_RECORD='C:\bench\handoff\record.txt'
   echo "== measuring (about $((${BENCH_RUNS:-20} * 2 / 3 + 45)) s)" >&2
   python3 bench/measure.py --wine "$WINE64_LOADER" \
     --handoff-dir "$handoff_dir" --handoff-win 'C:\bench\handoff' \

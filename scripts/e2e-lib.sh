@@ -21,6 +21,7 @@ STATUSMON_EXE="${STATUSMON_EXE:-$E2E_BUILD/statusmon/statusmon.exe}"
 RUNEXIT_EXE="${RUNEXIT_EXE:-$E2E_TOOLS/runexit.exe}"
 MSIEXEC_EXE="${MSIEXEC_EXE:-$E2E_TOOLS/msiexec.exe}"
 SENDSTATUS_EXE="${SENDSTATUS_EXE:-$E2E_TOOLS/sendstatus.exe}"
+SETUP_NORESTART_EXE="${SETUP_NORESTART_EXE:-$E2E_BUILD/tests/e2e/norestart/setup.exe}"
 E2E_PREFIX="${E2E_PREFIX:-$E2E_BUILD/tests/e2e/wineprefix}"
 E2E_TIMEOUT="${E2E_TIMEOUT:-30}"
 E2E_CASE="$(basename "$0" .sh)"
@@ -96,6 +97,7 @@ e2e_can_run_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 e2e_cleanup() {
   local rc=$?
   e2e_stop_window_watch
+  e2e_remove_recording_msiexec
   if [ -n "${E2E_STATUSMON_PID:-}" ]; then kill "$E2E_STATUSMON_PID" 2>/dev/null || true; fi
   e2e_remove_host_ini
   wineserver -k >/dev/null 2>&1 || true
@@ -126,13 +128,55 @@ e2e_new_medium() {
   rm -rf "$MEDIUM_DIR"
   mkdir -p "$MEDIUM_DIR"
   cp "$SETUP_EXE" "$MEDIUM_DIR/setup.exe"
+  # The recording installer in place records into the newest medium.
+  if [ -n "${SETUP_RECORD:-}" ]; then
+    export SETUP_RECORD="$MEDIUM_WIN\\record.txt" SETUP_EXITCODE_FILE="$MEDIUM_WIN\\exitcode.txt"
+  fi
 }
 
-# The recording installer beside setup.exe, found before the system's msiexec.exe.
-# Its record goes to $MEDIUM_DIR/record.txt, its exit codes come from exitcode.txt there.
+# The launcher starts the system folder's msiexec.exe by its full path: the recording
+# installer takes its place there (System32, or SysWOW64 for a 32-bit setup.exe), and Wine
+# runs it instead of its own program while WINEDLLOVERRIDES holds msiexec.exe=n. Its record
+# goes to $MEDIUM_DIR/record.txt, its exit codes come from exitcode.txt there. Wine's own
+# msiexec.exe is put back by e2e_remove_recording_msiexec and when the case ends.
 e2e_add_recording_msiexec() {
   e2e_require_file msiexec.exe "$MSIEXEC_EXE"
-  cp "$MSIEXEC_EXE" "$MEDIUM_DIR/msiexec.exe"
+  e2e_replace_system_msiexec "$MSIEXEC_EXE"
+  export SETUP_RECORD="$MEDIUM_WIN\\record.txt" SETUP_EXITCODE_FILE="$MEDIUM_WIN\\exitcode.txt"
+}
+
+# The system's msiexec.exe becomes a file that is no program: the installer cannot start.
+e2e_break_system_msiexec() {
+  echo "not a program" >"$E2E_WORK/notaprogram.exe"
+  e2e_replace_system_msiexec "$E2E_WORK/notaprogram.exe"
+}
+
+# The msiexec.exe that setup.exe starts, as a file of the prefix.
+e2e_system_msiexec() {
+  local folder=system32
+  [ "$(e2e_pe_machine "$SETUP_EXE")" = i386 ] && folder=syswow64
+  echo "$(e2e_drive_c)/windows/$folder/msiexec.exe"
+}
+
+e2e_replace_system_msiexec() {
+  local target
+  target=$(e2e_system_msiexec)
+  [ -f "$target.wine" ] || cp "$target" "$target.wine"
+  cp "$1" "$target"
+  case ";$WINEDLLOVERRIDES;" in
+  *";msiexec.exe=n;"*) ;;
+  *) export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msiexec.exe=n" ;;
+  esac
+}
+
+e2e_remove_recording_msiexec() {
+  local folder
+  for folder in system32 syswow64; do
+    local target="$(e2e_drive_c)/windows/$folder/msiexec.exe"
+    if [ -f "$target.wine" ]; then mv -f "$target.wine" "$target"; fi
+  done
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES//;msiexec.exe=n/}"
+  unset SETUP_RECORD SETUP_EXITCODE_FILE
 }
 
 # Writes standard input to a file of the medium with Windows line ends:
@@ -161,6 +205,17 @@ e2e_remove_host_ini() {
 }
 
 # --- Running setup.exe --------------------------------------------------------------------
+
+# For cases that may answer a restart prompt Yes: setup.exe becomes the test build whose
+# restarts are appended to the file RECORD (a Windows path) instead of ending Wine's
+# session (tests/e2e/tools/restart_record.cpp). The shipped setup.exe has no such switch.
+e2e_record_restarts() {
+  e2e_require_file "setup.exe with recorded restarts" "$SETUP_NORESTART_EXE"
+  SETUP_EXE=$SETUP_NORESTART_EXE
+  export SETUP_TEST_RESTART_RECORD="$1"
+  # A medium made before gets it too.
+  if [ -n "${MEDIUM_DIR:-}" ] && [ -f "$MEDIUM_DIR/setup.exe" ]; then cp "$SETUP_EXE" "$MEDIUM_DIR/setup.exe"; fi
+}
 
 # Runs setup.exe of the medium with ARGS from the medium folder through runexit.exe.
 # Sets SETUP_EXIT (the full 32-bit exit code), SETUP_SECONDS and WINDOWS_SEEN (captions of

@@ -21,7 +21,8 @@ PLANTED_NAMES=(uxtheme.dll shell32.dll ws2_32.dll dwmapi.dll)
 plant_overrides() {
   local name overrides=""
   for name in "${PLANTED_NAMES[@]}"; do overrides+="${overrides:+;}${name%.dll}=n,b"; done
-  echo "$overrides"
+  # The run's own overrides (the recording installer among them) stay.
+  echo "${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$overrides"
 }
 
 plant_into() {

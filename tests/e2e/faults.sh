@@ -28,7 +28,7 @@ INF
 10=Installation failure. Please check setup log file %s for detailed information.
 INI
   e2e_medium_file setup.icf </dev/null
-  cp "$MSIEXEC_EXE" "$MEDIUM_DIR/msiexec.exe"
+  e2e_add_recording_msiexec
   rm -f "$MEDIUM_DIR/exitcode.txt" "$MEDIUM_DIR/record.txt"
 }
 
@@ -73,7 +73,7 @@ case_installer_exit_codes() {
 
 case_installer_no_program() {
   write_medium
-  echo "not a program" >"$MEDIUM_DIR/msiexec.exe"
+  e2e_break_system_msiexec
   run_case "msiexec.exe is no program" /q /r
   e2e_expect_exit 0
   e2e_expect_status_line '^code=26 level=3 from='

@@ -6,6 +6,9 @@ e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec
 e2e_medium_catalogue
+# A planted msiexec.exe beside the launcher that would fail every start: the launcher
+# starts the system's by its full path.
+echo "planted" >"$MEDIUM_DIR/msiexec.exe"
 M='C:\media\install_formats'
 TEMP_WIN=$(e2e_temp_win)
 PRODUCTS='HKLM\SOFTWARE\Quorvane\Norvale Tessmark\Products'

@@ -32,9 +32,8 @@ outcome 0 '^code=4 level=2'
 outcome 1603 '^code=26 level=3 text="Installation failure\. Please check setup log file'
 outcome 3010 '^code=30 level=2'
 
-# An msiexec.exe beside the launcher that is no program: the start fails.
-rm -f "$MEDIUM_DIR/msiexec.exe"
-echo "not a program" >"$MEDIUM_DIR/msiexec.exe"
+# The system's msiexec.exe is no program: the start fails.
+e2e_break_system_msiexec
 e2e_start_statusmon
 e2e_run_setup_answering MASTERSETUP=1 PRODNAME=AGENT
 e2e_stop_statusmon

@@ -40,26 +40,30 @@ use_locale() {
 
 # A medium in C:\media\NAME (NAME in UTF-8) with the recording installer; sets MEDIUM_DIR,
 # MEDIUM_WIN (UTF-8) and MEDIUM_ANSI (the same in the ANSI code page).
+# The recording installer records into an ASCII path: Wine's GetEnvironmentVariableA cuts
+# a double-byte value at its length in characters.
 medium_in() {
   e2e_new_medium "$1"
   e2e_add_recording_msiexec
+  export SETUP_RECORD='C:\media\locales-record.txt'
+  RECORD="$(e2e_drive_c)/media/locales-record.txt"
   e2e_medium_catalogue
   MEDIUM_ANSI=$(printf '%s' "$MEDIUM_WIN" | iconv -t "CP$CODEPAGE")
 }
 
 # The installer's command line the recording installer got, in UTF-8.
 recorded() {
-  sed -n 's/^cmdline=//p' "$MEDIUM_DIR/record.txt" | tr -d '\r' | iconv -f "CP$CODEPAGE"
+  sed -n 's/^cmdline=//p' "$RECORD" | tr -d '\r' | iconv -f "CP$CODEPAGE"
 }
 
 # expect_line ARGS EXPECTED: setup.exe ARGS ran the installer with EXPECTED.
 expect_line() {
   local args=$1 expected=$2 got
-  rm -f "$MEDIUM_DIR/record.txt"
+  rm -f "$RECORD"
   # shellcheck disable=SC2086
   e2e_run_setup_answering $args
   e2e_expect_exit 0
-  [ -f "$MEDIUM_DIR/record.txt" ] || e2e_fail "$MEDIUM_WIN, setup.exe $args: the installer did not run"
+  [ -f "$RECORD" ] || e2e_fail "$MEDIUM_WIN, setup.exe $args: the installer did not run"
   got=$(recorded)
   [ "$got" = "$expected" ] || e2e_fail "$MEDIUM_WIN, setup.exe $args:
   got      [$got]
@@ -125,7 +129,7 @@ mkdir -p "$MEDIUM_DIR/1033" "$MEDIUM_DIR/1041"
 e2e_require_file dlgpick.exe "$DLGPICK_EXE"
 e2e_wine "$E2E_TIMEOUT" "$DLGPICK_EXE" "$CAPTION" --list --press 1 --wait-gone 5000 >"$E2E_WORK/pick.log" 2>&1 &
 picker=$!
-rm -f "$MEDIUM_DIR/record.txt"
+rm -f "$RECORD"
 e2e_run_setup
 wait "$picker" || e2e_fail "no language dialog captioned $CAPTION: $(cat "$E2E_WORK/pick.log")"
 e2e_expect_exit 0
@@ -145,8 +149,7 @@ SAMPLE="$(dirname "$SETUP_EXE")/sample-medium"
 e2e_require_file sample.msi "$SAMPLE/sample.msi"
 medium_in "ソフト表"
 cp -r "$SAMPLE/." "$MEDIUM_DIR/"
-e2e_add_recording_msiexec
-rm -f "$MEDIUM_DIR/record.txt"
+rm -f "$RECORD"
 e2e_run_setup_answering /q
 e2e_expect_exit 0
 if [ -x "$SETUPSIM" ]; then
@@ -161,7 +164,8 @@ else
   e2e_log "setupsim not built (native build): its command line was not compared"
 fi
 
-rm -f "$MEDIUM_DIR/msiexec.exe" "$MEDIUM_DIR/record.txt"
+e2e_remove_recording_msiexec
+rm -f "$RECORD"
 STEPS=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$TEMP_WIN\\sample-steps.log" | tr -d '\r\n')
 rm -f "$STEPS"
 uninstall() { e2e_wine "$E2E_TIMEOUT" msiexec /x "$MEDIUM_WIN\\sample.msi" /qn >/dev/null 2>&1 || true; }

@@ -10,7 +10,7 @@ e2e_add_recording_msiexec
 e2e_medium_catalogue
 e2e_require_file keyacl.exe "$KEYACL_EXE"
 M='C:\media\registry_grant'
-export SETUP_TEST_NO_RESTART=1 SETUP_TEST_RESTART_RECORD="$M\\restart.txt"
+e2e_record_restarts "$M\\restart.txt"
 ROOT='SOFTWARE\Quorvane\Norvale Tessmark'
 BACKUP_OPERATORS=S-1-5-32-551
 KEY_READ_ENTRY='allow 0x00020019'

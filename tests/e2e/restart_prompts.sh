@@ -3,15 +3,15 @@
 # product's restart request and the installer's 3010 each lead to prompt 9073 after the
 # install; a component package that exits with 3010 ends the setup with prompt 9063 before
 # the product is installed, one that exits with 1603 lets it go on without a prompt. The
-# launcher's restart is recorded instead of done (SETUP_TEST_NO_RESTART), so the Wine
-# session of the case is never ended.
+# launcher's restart is recorded instead of done (a test build of setup.exe,
+# e2e_record_restarts), so the Wine session of the case is never ended.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 PLUGIN_DIR="${PLUGIN_DIR:-$E2E_BUILD/tests/e2e/plugins}"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec
 M='C:\media\restart_prompts'
-export SETUP_TEST_NO_RESTART=1 SETUP_TEST_RESTART_RECORD="$M\\restart.txt"
+e2e_record_restarts "$M\\restart.txt"
 e2e_require_file plugin.dll "$PLUGIN_DIR/plugin.dll"
 cp "$PLUGIN_DIR/plugin.dll" "$MEDIUM_DIR/plugin.dll"
 e2e_medium_file setupres.ini <<'INI'

@@ -43,9 +43,12 @@ INF
 record() { tr -d '\r' <"$MEDIUM_DIR/components.txt" 2>/dev/null || true; }
 expect_record() { grep -qF -- "$1" <<<"$(record)" || e2e_fail "no record line holds: $1"$'\n'"$(record)"; }
 msiexec_ran() { [ -f "$MEDIUM_DIR/record.txt" ] && grep -q '^cmdline=' "$MEDIUM_DIR/record.txt"; }
+TEMP_DIR=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)" | tr -d '\r\n')
 expect_no_password_files() {
-  [ -z "$(find "$MEDIUM_DIR" "$INGRES_DIR" -iname 'eksmresp.*' -o -iname addvnode1.vn)" ] ||
-    e2e_fail "password files left: $(find "$MEDIUM_DIR" "$INGRES_DIR" -iname 'eksmresp.*' -o -iname addvnode1.vn)"
+  local left
+  left=$(find "$MEDIUM_DIR" "$INGRES_DIR" "$TEMP_DIR" \( -iname 'eksmresp.*' -o -iname addvnode1.vn \
+    -o -iname '_SETUP.[0-9]*' \) 2>/dev/null)
+  [ -z "$left" ] || e2e_fail "password files left: $left"
   grep -q '^\[SCC\]' "$MEDIUM_DIR/setup.icf" || e2e_fail "setup.icf was changed"
 }
 
@@ -60,7 +63,9 @@ e2e_expect_exit 0
 expect_record "program=kdbsetup.exe"
 expect_record "/dir=$INGRES_WIN /icf=$MEDIUM_WIN\\setup.icf /rsp=scc.rsp"
 expect_record "program=eksmsetup.exe"
-expect_record "/s /f1\"c:\\media\\$E2E_CASE\\eksmresp.iss\""
+# The response file lies in a folder of the launcher's own in TEMP, not on the medium.
+grep -qE '/s /f1"C:\\users\\[^\\]+\\Temp\\_SETUP\.[0-9]+\\eksmresp\.iss"' <<<"$(record)" ||
+  e2e_fail "the response file is not in a folder of its own in TEMP: $(record)"
 expect_record "| Pass=e2e-secret"
 expect_record "| Dir=C:\\Program Files\\QV\\SharedComponents\\Embedded KSM"
 msiexec_ran || e2e_fail "the Windows Installer did not run"

@@ -6,6 +6,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec
+# The tool itself, run by this case: beside the medium, recording beside itself.
+unset SETUP_RECORD SETUP_EXITCODE_FILE
+cp "$MSIEXEC_EXE" "$MEDIUM_DIR/msiexec.exe"
 printf '1603\r\n3010\r\n' >"$MEDIUM_DIR/exitcode.txt"
 msiexec="$MEDIUM_WIN\\msiexec.exe"
 

@@ -15,7 +15,7 @@ e2e_add_recording_msiexec
 M='C:\media\upgrade_plugin'
 PRODUCTS='HKLM\SOFTWARE\Quorvane\Norvale Tessmark\Products'
 # Nothing here should restart, but nothing may end the session either.
-export SETUP_TEST_NO_RESTART=1 SETUP_TEST_RESTART_RECORD="$M\\restart.txt"
+e2e_record_restarts "$M\\restart.txt"
 for dll in plugin noexports decorated notadll; do
   e2e_require_file "$dll.dll" "$PLUGIN_DIR/$dll.dll"
   cp "$PLUGIN_DIR/$dll.dll" "$MEDIUM_DIR/$dll.dll"

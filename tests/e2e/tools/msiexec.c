@@ -1,5 +1,5 @@
-/* A recording stand-in for the Windows Installer, copied beside setup.exe by the
- * end-to-end cases; the launcher finds it before the system's own msiexec.exe.
+/* A recording stand-in for the Windows Installer: the end-to-end cases put it in the place
+ * of the system's msiexec.exe, which the launcher starts by its full path (e2e-lib.sh).
  *
  * Each run appends one block to the record file:
  *   cmdline=<the command line as the process received it>

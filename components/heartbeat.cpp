@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/outcome.h"
+#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
 #include "fw/application.h"
 
@@ -76,7 +78,8 @@ void CHeartbeat::Stop() {
 
 void EndSetupProcess() {
   if (g_running != nullptr) g_running->Stop();
-  os::sys().ExitProcess(1);
+  app::Ctx().ending = app::Ending::kSharedComponentFailed;
+  os::sys().ExitProcess(app::FinishRun());
   std::abort();  // not reached: the port's ExitProcess does not return
 }
 

@@ -103,9 +103,10 @@ TEST_F(IdentityComponentTest, Outcomes) {
   } cases[] = {
       {"already installed, nothing to run", "", true, false, std::nullopt,
        "Setup.exe: Install eKSM completed!"},
-      {"nothing to run and not installed", "", false, false, 1u, "Setup.exe: Install eKSM failed!"},
-      {"installer leaves no marker", "C:\\eksm\\install.exe /s /f1", false, false, 1u,
+      {"nothing to run and not installed", "", false, false, app::kExitFailure,
        "Setup.exe: Install eKSM failed!"},
+      {"installer leaves no marker", "C:\\eksm\\install.exe /s /f1", false, false,
+       app::kExitFailure, "Setup.exe: Install eKSM failed!"},
   };
   for (const Case& t : cases) {
     app::ResetContext();
@@ -174,7 +175,7 @@ TEST_F(IdentityComponentTest, WithoutProgramFilesTheSetupEnds) {
   PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
   sim->SetRegAccessDenied(kCurrentVersionKey, true);
   RegisterInstaller(true);
-  EXPECT_EQ(Install(), 1u);
+  EXPECT_EQ(Install(), app::kExitFailure);
   EXPECT_TRUE(Logged("Setup.exe: Can not get ProgramFiles Dir."));
   EXPECT_TRUE(sim->Launches().empty());
 }
@@ -184,7 +185,7 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   Icf("eKSMPass=pw\n");
   sim->WriteFileText("c:\\temp\\eksmresp.tmp", "Pass=old\n");  // not ours to read or delete
   RegisterInstaller(true);
-  EXPECT_EQ(Install(), 1u);
+  EXPECT_EQ(Install(), app::kExitFailure);
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -253,6 +255,30 @@ TEST(OutcomeTest, EachCodeFallsIntoOneReturnCodeList) {
       {0xC0000005, app::CodeKind::kFailure},
   };
   for (const Case& t : cases) EXPECT_EQ(app::KindOf(t.code), t.kind) << t.code;
+}
+
+// The deployment guide's table has a row for each ending with its code, and each code is in
+// the return-code list of its kind.
+TEST(OutcomeTest, DeploymentGuideListsEveryEndingAndCode) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                   "docs" / "deployment.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  auto row = [&lines](const std::string& start) {
+    for (const std::string& line : lines)
+      if (line.rfind(start, 0) == 0) return line;
+    return std::string();
+  };
+  for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o) {
+    if (o->ending == app::Ending::kUnfinished || o->ending == app::Ending::kInstallerRan) continue;
+    std::string code = std::to_string(o->exitCode);
+    EXPECT_NE(row(std::string("| ") + o->what).find("| " + code), std::string::npos) << o->what;
+    std::string list = row(std::string("| ") + app::KindName(app::KindOf(o->exitCode)));
+    EXPECT_NE(list.find(code), std::string::npos) << o->what << ": not in its list: " << list;
+  }
+  EXPECT_NE(row("| hard reboot").find("1641"), std::string::npos);
+  EXPECT_NE(row("| soft reboot").find("3010"), std::string::npos);
 }
 
 }  // namespace

@@ -51,8 +51,6 @@ class CSetupApp : public fw::Application {
   os::Handle m_hDialogFont = 0;
   os::Handle m_hInstanceMutex = 0;
   os::Handle m_hWorkerThread = 0;
-  // The setup ends to be run again after a restart: the TEMP configuration copy stays.
-  bool m_bRestartAwaited = false;
   std::unique_ptr<CCtl3dLoader> m_pCtl3d;
   std::string m_strSetupTitle;
   std::string m_strWindowsDir;

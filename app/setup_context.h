@@ -1,11 +1,13 @@
 // The one process-wide record of the setup: paths, language, package, run-mode flags,
 // remote-status parameters and the exit code. The main thread fills it during start-up;
 // after the install worker has started, only the worker writes it (setupDir, exitCode,
-// rebootNeeded), so no lock is needed.
+// rebootNeeded, restartStarted, ending), so no lock is needed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "app/outcome.h"
 
 namespace app {
 
@@ -34,7 +36,9 @@ struct SetupContext {
   std::int32_t localized = 0;
   std::int32_t masterSetup = 0;
   std::int32_t baseProduct = 0;
-  std::uint32_t exitCode = 0;
+  std::int32_t restartStarted = 0;  // the launcher asked Windows to restart, and Windows took it
+  std::uint32_t exitCode = 0;       // the last installer's own (product or engine setup)
+  Ending ending = Ending::kUnfinished;
 };
 
 // Option words found on the command line.

@@ -1,6 +1,7 @@
 // The start-up sequence: fills the setup context, runs every check and preparation step
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/catalogue.h"
+#include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
@@ -11,8 +12,8 @@
 #include "install/install_worker.h"
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
-#include "ui/main_window.h"
 #include "ui/dialog_font.h"
+#include "ui/main_window.h"
 #include "ui/strings.h"
 
 namespace app {
@@ -112,7 +113,7 @@ int CSetupApp::InitInstance() {
     c.setupIcfPath = c.setupDir + "setup.icf";
   } else if (!c.masterSetup) {
     c.setupIcfPath = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setup.icf";
-    if (!PrepareIcfCopy(c.setupIcfPath)) return 0;
+    if (!PrepareIcfCopy(c.setupIcfPath)) return StopWith(Ending::kConfigurationNotCopied);
   }
   c.setupResPath = c.setupDir + "setupres.ini";
 
@@ -135,9 +136,9 @@ int CSetupApp::InitInstance() {
     cls::CRemoteMailslot::SendStatus(c.masterHost, 34, 1, c.productCode,
                                      "\"" + c.msiLogPath + "\"");
 
-  if (CheckSingleInstance()) return 0;
-  if (!CheckPlatform()) return 0;
-  if (!CheckBlockRules()) return 0;
+  if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
+  if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
+  if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
 
   if (c.multiLanguage) {
     if (c.quiet && c.localized) {
@@ -147,7 +148,7 @@ int CSetupApp::InitInstance() {
       ApplyQuietLanguageRule();
     } else if (!ChooseLanguage()) {
       ReportFailure("");
-      return 0;
+      return StopWith(Ending::kUserCancelled);
     }
   }
 
@@ -155,7 +156,7 @@ int CSetupApp::InitInstance() {
   if (!window->CreateMainWindow()) {
     window->DestroyFrame();
     ReportFailure("");
-    return 0;
+    return StopWith(Ending::kMainWindowFailed);
   }
   m_pMainWnd = window;
   window->PaintNow();
@@ -172,14 +173,15 @@ int CSetupApp::InitInstance() {
   if (upgrade == os::kMsiRebootRequired) {
     c.rebootNeeded = 1;
   } else if (upgrade != 0) {
+    WriteSetupLog("CallBeforeUpgrade - the upgrade plug-in answered %s; the setup ends.",
+                  std::to_string(upgrade));
     ReportFailure("");
-    return 0;
+    return StopWith(Ending::kPluginRefused);
   }
 
   if (!c.masterSetup && RunMsmSetup()) {
-    m_bRestartAwaited = true;
     install::PromptRestart(9063);
-    return 0;
+    return StopWith(Ending::kRestartBeforeInstall);
   }
 
   if (c.packageFile.empty()) {
@@ -195,17 +197,17 @@ int CSetupApp::InitInstance() {
       // A medium that names no package is told to the interactive user; an unattended
       // run must not wait on a box that nobody answers, and a folder that is no medium
       // at all (no setup.inf) ends silently.
-      if (!c.quiet && FileExists(c.setupInfPath))
-        fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
-      result = 0;
+      bool medium = FileExists(c.setupInfPath);
+      if (!c.quiet && medium) fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
+      result = StopWith(medium ? Ending::kNoPackage : Ending::kNoMedium);
     }
   }
 
   if (result) {
-    m_hWorkerThread = fw::BeginThread([] { return install::InstallWorker(nullptr); },
-                                      os::kThreadPriorityHighest);
+    m_hWorkerThread =
+        fw::BeginThread([] { return install::InstallWorker(nullptr); }, os::kThreadPriorityHighest);
     if (m_hWorkerThread != 0) return 1;
-    result = 0;
+    result = StopWith(Ending::kWorkerNotStarted);
   }
   ReportFailure("");
   return result;
@@ -227,9 +229,9 @@ int CSetupApp::ExitInstance() {
     sys.CloseHandle(m_hWorkerThread);
     m_hWorkerThread = 0;
   }
-  // Every way out: a cancel, a refusal, an installer that could not start.
-  if (!m_bRestartAwaited) RemoveIcfCopy();
-  return static_cast<int>(Ctx().exitCode);
+  // Every way out but one that waits for a restart to run the setup again.
+  if (Ctx().ending != Ending::kRestartBeforeInstall) RemoveIcfCopy();
+  return static_cast<int>(FinishRun());
 }
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "app/outcome.h"
 #include "app/setup_app.h"
+#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
 #include "fw/application.h"
 
@@ -78,7 +80,8 @@ void CHeartbeat::Stop() {
 void EndSetupProcess() {
   if (g_running != nullptr) g_running->Stop();
   app::RemoveIcfCopy();
-  os::sys().ExitProcess(1);
+  app::Ctx().ending = app::Ending::kSharedComponentFailed;
+  os::sys().ExitProcess(app::FinishRun());
   std::abort();  // not reached: the port's ExitProcess does not return
 }
 

@@ -49,7 +49,8 @@ class CHeartbeat {
   os::Handle thread_ = 0;
 };
 
-// Ends the setup at once with exit code 1 after stopping the running heartbeat.
+// Ends the setup at once, after stopping the running heartbeat, with the exit code of a
+// shared component that failed its check (app/outcome.h).
 [[noreturn]] void EndSetupProcess();
 
 }  // namespace components

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/outcome.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/remote_mailslot.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::size_t kPathBuffer = 260;
 constexpr std::size_t kNetBuffer = 16384;
+constexpr std::size_t kSystemTextChars = 256;
 
 const char* const kFormats[] = {
     "",
@@ -32,6 +34,16 @@ const char* const kFormats[] = {
     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst REINSTALL=ALL REINSTALLMODE=vomus "
     "%s %s COPYPATH=\"%s\"",
 };
+
+// The system's own words for why the installer could not be started; the last error is
+// left as it was.
+void LogStartError(std::uint32_t error) {
+  os::System& sys = os::sys();
+  std::string text = fw::TrimRight(sys.SystemMessage(error, kSystemTextChars).value_or(""));
+  app::WriteSetupLog("InstallWorker - msiexec.exe could not be started: system error %s",
+                     std::to_string(error) + (text.empty() ? "" : " (" + text + ")"));
+  sys.SetLastError(error);
+}
 
 bool ReinstallTestPasses() { return IsProductInstalled() && CallCheckBuildNumber(1); }
 
@@ -140,6 +152,7 @@ std::uint32_t InstallWorker(void*) {
         "Windows accepts; the installer is not started.",
         std::to_string(commandLine.size()));
     sys.SetLastError(os::kErrorFilenameExcedRange);
+    c.ending = app::Ending::kCommandLineTooLong;
   } else {
     os::ProcessStart start;
     start.applicationName = SystemProgramPath("msiexec.exe");
@@ -148,12 +161,17 @@ std::uint32_t InstallWorker(void*) {
     start.creationFlags = os::kDetachedProcess;
     start.workDir = c.setupDir;
     started = sys.CreateProcess(start, &process);
+    if (!started) {
+      LogStartError(sys.LastError());
+      c.ending = app::Ending::kInstallerNotStarted;
+    }
   }
 
   if (!started) {
     run.resultCode = sys.LastError();
     HandleStartFailure(run);
   } else {
+    c.ending = app::Ending::kInstallerRan;
     if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 5, 1);
     sys.WaitForSingleObject(process.process, os::kInfinite);
     sys.GetExitCodeProcess(process.process, &run.resultCode);

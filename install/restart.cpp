@@ -66,6 +66,12 @@ bool RunComponentSetup(const std::string& program, const std::string& commandLin
   return true;
 }
 
+// Asks Windows to restart. A request Windows takes is remembered: the exit code then tells
+// the deployment tool that the machine is going down.
+void AskWindowsToRestart() {
+  if (os::sys().ExitWindows(kRebootAndForce)) app::Ctx().restartStarted = 1;
+}
+
 std::string SystemText(std::uint32_t code) {
   return os::sys().SystemMessage(code, kSystemTextChars).value_or("");
 }
@@ -75,7 +81,7 @@ std::string SystemText(std::uint32_t code) {
 std::uint32_t RestartWindows() {
   os::System& sys = os::sys();
   sys.AdjustPrivilege(kShutdownPrivilege, true);
-  sys.ExitWindows(kRebootAndForce);
+  AskWindowsToRestart();
   return sys.AdjustPrivilege(kShutdownPrivilege, false);
 }
 
@@ -85,7 +91,7 @@ void PromptRestart(int messageNumber) {
   if (os::sys().Version().platformId == os::kPlatformNt)
     RestartWindows();
   else
-    os::sys().ExitWindows(kRebootAndForce);
+    AskWindowsToRestart();
 }
 
 int TakeRebootRequest() {
@@ -147,7 +153,7 @@ int CSetupApp::RunEngineSetup(std::string program) {
   if (code != 0) {
     std::string text = install::SystemText(code);
     if (!c.quiet && code == os::kMsiRebootRequired && install::AnsweredYes(GetMessageText(9063)))
-      os::sys().ExitWindows(install::kRebootAndForce);
+      install::AskWindowsToRestart();
     if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, text);
   }
   return code == 0 || code == os::kMsiRebootRequired ? 1 : 0;

@@ -215,6 +215,8 @@ class SimMachine : public System {
   // Main windows made so far; SetMainWindowFails makes CreateMainWindow answer 0.
   std::vector<SimWindow> Windows() const;
   void SetMainWindowFails(bool fails);
+  // SetThreadStartFails makes StartThread answer 0.
+  void SetThreadStartFails(bool fails);
   // Another process holds this mutex; ReleaseMutexElsewhere: it let it go and closed it.
   void HoldMutexElsewhere(const std::string& name);
   void ReleaseMutexElsewhere(const std::string& name);

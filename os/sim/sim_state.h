@@ -199,6 +199,7 @@ struct SimState {
   mutable std::mutex mu;
   std::condition_variable cv;
   bool shuttingDown = false;
+  bool threadStartFails = false;
 
   // Machine facts.
   OsVersion version;

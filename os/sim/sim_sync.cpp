@@ -319,10 +319,15 @@ bool SimMachine::CloseHandle(Handle object) {
 
 // --- Threads ----------------------------------------------------------------------------
 
+void SimMachine::SetThreadStartFails(bool fails) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->threadStartFails = fails;
+}
+
 Handle SimMachine::StartThread(std::function<std::uint32_t()> body, int /*priority*/) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
-  if (s.shuttingDown) {
+  if (s.shuttingDown || s.threadStartFails) {
     SetError(s, kErrorNotEnoughMemory);
     return 0;
   }

@@ -16,11 +16,11 @@ class StartupTest : public LauncherTest {
   app::CSetupApp theApp;
 };
 
-TEST_F(StartupTest, FolderWithoutSetupInfEndsSilentlyWithExitCodeZero) {
+TEST_F(StartupTest, FolderWithoutSetupInfEndsSilently) {
   for (const char* args : {"", "/q"}) {
     app::ResetContext();
     app::CSetupApp run;
-    EXPECT_EQ(run.Run(args), 0) << args;
+    EXPECT_EQ(run.Run(args), app::kExitSourceAbsent) << args;
   }
   EXPECT_TRUE(sim->MessageBoxes().empty());
   EXPECT_TRUE(sim->Launches().empty());
@@ -29,7 +29,7 @@ TEST_F(StartupTest, FolderWithoutSetupInfEndsSilentlyWithExitCodeZero) {
 TEST_F(StartupTest, MediumWithoutPackageTellsTheUser) {
   SetupInf("[Setup]\nProductName=%AGENT%\n");
   SetupRes(kCatalogue);
-  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Run(""), app::kExitPackageInvalid);
   ASSERT_EQ(sim->MessageBoxes().size(), 1u);
   EXPECT_EQ(sim->MessageBoxes()[0].text, "Setup cannot continue");
   EXPECT_EQ(sim->MessageBoxes()[0].caption, "Install Backup Agent");
@@ -39,7 +39,7 @@ TEST_F(StartupTest, MediumWithoutPackageTellsTheUser) {
 TEST_F(StartupTest, QuietRunWithoutPackageReportsToTheStatusHostWithoutABox) {
   SetupInf("[Setup]\nProductName=%AGENT%\n");
   SetupRes(kCatalogue);
-  EXPECT_EQ(Run("/q"), 0);
+  EXPECT_EQ(Run("/q"), app::kExitPackageInvalid);
   EXPECT_TRUE(sim->MessageBoxes().empty());
   std::vector<cls::StatusMessage> statuses = Statuses();
   ASSERT_EQ(statuses.size(), 1u);
@@ -54,7 +54,8 @@ TEST_F(StartupTest, MasterSetupReportsWithItsProductCode) {
   SetupInf("[Setup]\nLogFile=C:\\logs\\agent.log\n");
   SetupRes(kCatalogue);
   sim->WriteFileText("C:\\m\\setup.icf", "");
-  EXPECT_EQ(Run("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ"), 0);
+  EXPECT_EQ(Run("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ"),
+            app::kExitPackageInvalid);
   std::vector<cls::StatusMessage> statuses = Statuses();
   ASSERT_EQ(statuses.size(), 2u);
   EXPECT_EQ(statuses[0].code, 34u);  // the installer log's path, quoted
@@ -155,7 +156,7 @@ TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
   sim->WriteFileText(kMedium + "setup.icf", "[Install]\n");
   sim->SetTempPath("Q:\\no such folder\\");
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");
-  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Run(""), app::kExitFailure);
   EXPECT_EQ(app::Ctx().packageFile, "");  // stopped before the package was chosen
   EXPECT_EQ(app::PrepareIcfCopy("Q:\\no such folder\\setup.icf"), 0);
 }

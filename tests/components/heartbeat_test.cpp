@@ -75,7 +75,7 @@ TEST_F(HeartbeatTest, BeatsWhileTheComponentsInstallAndNoneAfterReturn) {
 
 TEST_F(HeartbeatTest, StoppedBeforeTheProcessEnds) {
   Icf("LocalKDB=NO\nKDBHost=simpc\nLocaleKSM=YES\n");  // no installer and no marker
-  EXPECT_EQ(InstallShared(), 1u);
+  EXPECT_EQ(InstallShared(), app::kExitFailure);
   std::size_t beatsAtExit = Heartbeats().size();
   EXPECT_EQ(beatsAtExit, 1u);
   sim->AdvanceClock(60000);

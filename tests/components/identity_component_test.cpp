@@ -102,9 +102,10 @@ TEST_F(IdentityComponentTest, Outcomes) {
   } cases[] = {
       {"already installed, nothing to run", "", true, false, std::nullopt,
        "Setup.exe: Install eKSM completed!"},
-      {"nothing to run and not installed", "", false, false, 1u, "Setup.exe: Install eKSM failed!"},
-      {"installer leaves no marker", "C:\\eksm\\install.exe /s /f1", false, false, 1u,
+      {"nothing to run and not installed", "", false, false, app::kExitFailure,
        "Setup.exe: Install eKSM failed!"},
+      {"installer leaves no marker", "C:\\eksm\\install.exe /s /f1", false, false,
+       app::kExitFailure, "Setup.exe: Install eKSM failed!"},
   };
   for (const Case& t : cases) {
     app::ResetContext();
@@ -176,7 +177,7 @@ TEST_F(IdentityComponentTest, WithoutProgramFilesTheSetupEnds) {
   PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
   sim->SetRegAccessDenied(kCurrentVersionKey, true);
   RegisterInstaller(true);
-  EXPECT_EQ(Install(), 1u);
+  EXPECT_EQ(Install(), app::kExitFailure);
   EXPECT_TRUE(Logged("Setup.exe: Can not get ProgramFiles Dir."));
   EXPECT_TRUE(sim->Launches().empty());
 }
@@ -187,7 +188,7 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   sim->WriteFileText("c:\\temp\\eksmresp.tmp", "Pass=old\n");  // not ours to read or delete
   const std::string folder = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
   RegisterInstaller(true);
-  EXPECT_EQ(Install(), 1u);
+  EXPECT_EQ(Install(), app::kExitFailure);
   EXPECT_FALSE(sim->Exists(folder));  // the folder made for the response file is gone
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());

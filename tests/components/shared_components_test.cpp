@@ -143,7 +143,7 @@ TEST_F(SharedComponentsTest, FailedChecksEndTheSetup) {
     RegisterKdbSetup(t.installerWrites);
     std::size_t vnodeRunsBefore = LaunchesOf(kCmd);
 
-    EXPECT_EQ(InstallShared(), 1u) << t.name;
+    EXPECT_EQ(InstallShared(), app::kExitFailure) << t.name;
     ASSERT_FALSE(LogLines().empty()) << t.name;
     EXPECT_EQ(LogLines().back(), t.lastLine) << t.name;
     EXPECT_EQ(LaunchesOf(kCmd), vnodeRunsBefore) << t.name;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A block rule over a REG_BINARY version record in the registry: an interactive run shows
 # the medium's message in a box captioned with the product name and installs nothing; a
-# master setup gets the message as status 26/3 instead, without a box; a version that the
-# rule does not name lets the install go on.
+# master setup gets the message as status 26/3 instead, without a box; both end with exit
+# code 1638; a version that the rule does not name lets the install go on.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 e2e_new_medium
@@ -44,7 +44,7 @@ expect_not_installed() {
 
 # Interactive: the box, answered.
 e2e_run_setup_answering
-e2e_expect_exit 0
+e2e_expect_exit 1638
 expect_not_installed
 grep -qx "Test Agent" <<<"$WINDOWS_SEEN" ||
   e2e_fail "no box captioned \"Test Agent\"; windows seen: ${WINDOWS_SEEN:-none}"
@@ -53,7 +53,7 @@ grep -qx "Test Agent" <<<"$WINDOWS_SEEN" ||
 e2e_start_statusmon
 e2e_run_setup_answering MASTERSETUP=1 "ICFPATH=$MEDIUM_WIN\\setup.icf" PRODNAME=ZODIDEZ
 e2e_stop_statusmon
-e2e_expect_exit 0
+e2e_expect_exit 1638
 expect_not_installed
 e2e_expect_status_line "^code=26 level=3 product=ZODIDEZ text=\"$BOX_TEXT\""
 if grep -qx "Test Agent" <<<"$WINDOWS_SEEN"; then e2e_fail "a master setup showed the box"; fi

@@ -5,7 +5,7 @@
 # and the wait box are kept as artefacts in build/<preset>/tests/e2e/artefacts/.
 #  - English, Deutsch and Francais listed, folders 1033 and 1036 only: the list shows
 #    English and Francais; Francais chosen installs with TRANSFORMS=1036.mst LANGUAGEID=1036.
-#  - One listed language: no dialog waits. Cancel: the installer never runs, exit code 0.
+#  - One listed language: no dialog waits. Cancel: the installer never runs, exit code 1602.
 #  - A SAP medium: the database dialog comes first; Oracle chosen installs the Oracle
 #    package with the copy path <medium>\Oracle\<language>.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
@@ -160,7 +160,7 @@ click_button_and_wait_gone "$LANGUAGE_CAPTION" 2 >"$E2E_WORK/cancel.log" 2>&1 &
 picker=$!
 e2e_run_setup
 wait "$picker" || e2e_fail "cancelling failed: $(cat "$E2E_WORK/cancel.log")"
-e2e_expect_exit 0
+e2e_expect_exit 1602
 [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer ran after Cancel: $(recorded_cmdline)"
 
 # --- A SAP medium: the database dialog first, Oracle chosen ------------------------------

@@ -75,8 +75,10 @@ case_installer_no_program() {
   write_medium
   e2e_break_system_msiexec
   run_case "msiexec.exe is no program" /q /r
-  e2e_expect_exit 0
+  e2e_expect_exit 1603
   e2e_expect_status_line '^code=26 level=3 from='
+  setup_log | grep -q 'InstallWorker - msiexec.exe could not be started: system error [1-9]' ||
+    e2e_fail "the start's system error is not in the setup log"
 }
 
 case_plugin_unloadable() {
@@ -146,7 +148,7 @@ case_no_setup_inf() {
   write_medium
   rm -f "$MEDIUM_DIR/setup.inf"
   run_case "no setup.inf" /q /r
-  e2e_expect_exit 0
+  e2e_expect_exit 1612
   expect_installer_runs 0
   [ -z "$WINDOWS_SEEN" ] || e2e_fail "a quiet run without setup.inf showed: $WINDOWS_SEEN"
 }

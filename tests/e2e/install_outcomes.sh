@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The installer's exit code becomes the launcher's, and each outcome reaches the status
-# host; an installer that cannot be started is reported to the master setup, quoted.
+# host; an installer that cannot be started is reported to the master setup, quoted, and
+# ends with 1603. The cmd recipe of docs/deployment.md, run as written, tells each outcome
+# and hands the launcher's full exit code on.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 e2e_new_medium
@@ -37,5 +39,24 @@ e2e_break_system_msiexec
 e2e_start_statusmon
 e2e_run_setup_answering MASTERSETUP=1 PRODNAME=AGENT
 e2e_stop_statusmon
-e2e_expect_exit 0
+e2e_expect_exit 1603
 e2e_expect_status_line '^code=26 level=3 product=AGENT text=""Cannot load C:\\\\media\\\\install_outcomes\\\\agent\.msi\.""'
+
+# The recipe, taken from the guide as it stands, beside the medium folder it is given.
+RECIPE_DIR="$(dirname "$MEDIUM_DIR")"
+sed -n '/^<!-- install-agent.cmd/,/^```$/p' "$E2E_ROOT/docs/deployment.md" | sed '1,2d;$d' |
+  sed 's/\r*$/\r/' >"$RECIPE_DIR/install-agent.cmd"
+grep -q 'start "" /wait' "$RECIPE_DIR/install-agent.cmd" || e2e_fail "no cmd recipe in docs/deployment.md"
+e2e_add_recording_msiexec
+while IFS='|' read -r code said; do
+  echo "$code" >"$MEDIUM_DIR/exitcode.txt"
+  e2e_runexit cmd /c "${MEDIUM_WIN%\\*}\\install-agent.cmd" "$MEDIUM_WIN"
+  e2e_log "recipe, installer $code: ${RUN_OUTPUT//$'\n'/ | }"
+  grep -qF "setup.exe exit code $code: $said" <<<"$RUN_OUTPUT" || e2e_fail "the recipe said: $RUN_OUTPUT"
+  grep -qx "exit=$code" <<<"$RUN_OUTPUT" || e2e_fail "the recipe did not end with $code: $RUN_OUTPUT"
+done <<'CASES'
+0|installed
+3010|installed, restart Windows to finish
+1603|failed, see _SETUP.LOG in C:\
+536870913|failed, see _SETUP.LOG in C:\
+CASES

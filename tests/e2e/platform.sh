@@ -2,7 +2,7 @@
 # The platform check on Wine's own Windows (6.1, 64-bit) and processor (an x64 one, named
 # "Intel64 ..." or "AMD64 ..."): a medium that lists VISTAAMD64 installs; one that lists
 # other platforms only is refused with "Windows VISTA64", as status 26/3 in a quiet run
-# and in a box captioned with the setup title in an interactive one.
+# and in a box captioned with the setup title in an interactive one, with exit code 1633.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 
@@ -36,10 +36,10 @@ INI
 e2e_medium_file setup.icf </dev/null
 
 # Runs setup.exe ARGS on a medium that lists the first argument, with a status monitor;
-# boxes are answered.
+# boxes are answered. The exit code must be the second argument.
 run_listing() {
-  local listed=$1
-  shift
+  local listed=$1 exit=$2
+  shift 2
   e2e_medium_file setup.inf <<INF
 [Setup]
 ProductName=%AGENT%
@@ -51,18 +51,18 @@ INF
   e2e_start_statusmon
   e2e_run_setup_answering "$@"
   e2e_stop_statusmon
-  e2e_expect_exit 0
+  e2e_expect_exit "$exit"
 }
 REFUSAL='code=26 level=3 text="This medium cannot be installed on Windows VISTA64"'
 
 # Quiet runs on the processor as it is named now: VISTAAMD64 is admitted, lists without it
 # are refused as status, without a box.
 expect_x64_answers() {
-  run_listing "Winnt VISTAAMD64" /q
+  run_listing "Winnt VISTAAMD64" 0 /q
   [ -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "VISTAAMD64 was not admitted"
   e2e_expect_no_status_line '^code=26 level=3'
   for listed in Winnt AMD64 VISTA WinXP64; do
-    run_listing "$listed" /q
+    run_listing "$listed" 1633 /q
     [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "SystemVersion=$listed was admitted"
     e2e_expect_status_line "^$REFUSAL"
     if grep -qx "Install Test Agent" <<<"$WINDOWS_SEEN"; then e2e_fail "a quiet run showed a box"; fi
@@ -84,7 +84,7 @@ e2e_log "processor now \"$other\""
 expect_x64_answers
 
 # Interactive: the refusal in a box captioned with the setup title, answered.
-run_listing Winnt /r
+run_listing Winnt 1633 /r
 [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "SystemVersion=Winnt was admitted"
 e2e_expect_status_line "^$REFUSAL"
 grep -qx "Install Test Agent" <<<"$WINDOWS_SEEN" ||

@@ -80,7 +80,9 @@ expect_restarts() {
 
 # A restart due after the install, from the plug-in's BeforeUpgrade (3010), the product's
 # "reboot" value (1) or the installer's exit code (3010): the product is installed, then
-# prompt 9073; Yes restarts with reboot and force (flags 6), No does nothing.
+# prompt 9073; Yes restarts with reboot and force (flags 6), No does nothing. The exit code
+# says so: 1641 for a restart the launcher started, 3010 for one left due, the installer's
+# own 3010 as it is.
 ROOT='HKLM\SOFTWARE\Quorvane\Norvale Tessmark'
 medium_inf $'[Upgrade]\nGUIDLL=plugin.dll\n'
 due_from() {
@@ -99,9 +101,9 @@ while IFS='|' read -r cause answer exit restart; do
   expect_prompt
   expect_restarts "$restart"
 done <<'CASES'
-plug-in|yes|0|restart requested flags=6
-plug-in|no|0|
-request|yes|0|restart requested flags=6
+plug-in|yes|1641|restart requested flags=6
+plug-in|no|3010|
+request|yes|1641|restart requested flags=6
 installer|yes|3010|restart requested flags=6
 CASES
 grep -qxF "BeforeUpgrade arg=0 cwd=$M answer=0" <(tr -d '\r' <"$MEDIUM_DIR/calls.txt") ||
@@ -118,7 +120,7 @@ COMPONENT="msiexec.exe /i \"$M\\comp.msi\" /qn REBOOT=\"R\" "
 fresh_run
 echo 3010 | e2e_medium_file exitcode.txt
 run_answering yes
-e2e_expect_exit 0
+e2e_expect_exit 1641
 [ "$(installs)" = 1 ] || e2e_fail "installers after a component's 3010: $(cat "$MEDIUM_DIR/record.txt")"
 [ "$(sed -n 's/^cmdline=//p' "$MEDIUM_DIR/record.txt" | tr -d '\r')" = "$COMPONENT" ] ||
   e2e_fail "component package command: $(cat "$MEDIUM_DIR/record.txt")"

@@ -13,18 +13,22 @@ LOCALE=$(e2e_wine "$E2E_TIMEOUT" reg query 'HKCU\Control Panel\International' /v
   tr -d '\r' | sed -n 's/.*REG_SZ *\([0-9A-Fa-f]*\)$/\1/p')
 [ -n "$LOCALE" ] || e2e_fail "no system locale in Wine's registry"
 
-# Runs setup.exe ARGS on the medium and setupsim the same way; their lines must be equal.
+# Runs setup.exe ARGS on the medium and setupsim the same way; their lines and exit codes
+# must be equal.
 #   same_line ARGS [WHAT-THE-MEDIUM-IS]
 same_line() {
-  local args=$1 medium="$MEDIUM_WIN${2:+ ($2)}" recorded planned
+  local args=$1 medium="$MEDIUM_WIN${2:+ ($2)}" recorded planned plan
   rm -f "$MEDIUM_DIR/record.txt"
   # shellcheck disable=SC2086
   e2e_run_setup_answering $args
   e2e_expect_exit 0
   recorded=$(sed -n 's/^cmdline=//p' "$MEDIUM_DIR/record.txt" | tr -d '\r')
   rm -f "$MEDIUM_DIR/record.txt"
-  planned=$(ASAN_OPTIONS=detect_leaks=0 "$SETUPSIM" --root "$MEDIUM_WIN" --temp "$TEMP_WIN" \
-    --lang $((16#$LOCALE)) --args "$args" "$MEDIUM_DIR" | sed -n 's/^msiexec.exe command line: //p')
+  plan=$(ASAN_OPTIONS=detect_leaks=0 "$SETUPSIM" --root "$MEDIUM_WIN" --temp "$TEMP_WIN" \
+    --lang $((16#$LOCALE)) --args "$args" "$MEDIUM_DIR")
+  planned=$(sed -n 's/^msiexec.exe command line: //p' <<<"$plan")
+  grep -q "^exit code: $SETUP_EXIT (" <<<"$plan" ||
+    e2e_fail "$medium, setup.exe $args exited with $SETUP_EXIT; setupsim: $(grep '^exit code' <<<"$plan")"
   [ -n "$recorded" ] || e2e_fail "$medium, setup.exe $args: no command line recorded"
   [ "$recorded" = "$planned" ] ||
     e2e_fail "$medium, setup.exe $args:

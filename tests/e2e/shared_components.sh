@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An install configuration file holding "[SCC]": the database installer, the identity
 # installer and netutil (recording stand-ins) run with the expected command lines while
-# heartbeats reach the status slot; a wrong II_SYSTEM ends the setup with exit code 1
+# heartbeats reach the status slot; a wrong II_SYSTEM ends the setup with exit code 1603
 # before the Windows Installer runs; no password file stays on disk.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 COMPONENTSETUP_EXE="${COMPONENTSETUP_EXE:-$E2E_TOOLS/componentsetup.exe}"
@@ -83,7 +83,7 @@ grep -q '^code=5 level=1' <<<"$STATUS_LINES" || e2e_fail "the installer's start 
 new_components_medium $'LocalKDB=YES'
 export E2E_KDB_II_SYSTEM='C:\elsewhere' E2E_KDB_SLEEP_MS=0
 e2e_run_setup /q
-e2e_expect_exit 1
+e2e_expect_exit 1603
 expect_record "program=kdbsetup.exe"
 ! msiexec_ran || e2e_fail "the Windows Installer ran after a failed location check"
 grep -q 'KDB Install location does not match II_SYSTEM' "$MEDIUM_DIR/agent.log" ||

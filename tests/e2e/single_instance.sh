@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One setup of a product at a time: a second setup.exe started while the first waits in its
-# installer ends at once without running the installer (quiet) or after showing message
-# 9014 (interactive); one started after the first has ended runs.
+# installer ends at once with exit code 1618 (retry later) without running the installer
+# (quiet) or after showing message 9014 (interactive); one started after the first has
+# ended runs.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 e2e_new_medium
@@ -28,12 +29,12 @@ first=$!
 e2e_wait_for "the first installer" first_installer_runs || e2e_fail "the first setup ran no installer"
 
 e2e_run_setup /q
-e2e_expect_exit 0
+e2e_expect_exit 1618
 [ "$(runs)" = 1 ] || e2e_fail "a quiet second setup ran the installer"
 [ -z "$WINDOWS_SEEN" ] || e2e_fail "a quiet second setup showed: $WINDOWS_SEEN"
 
 e2e_run_setup_answering
-e2e_expect_exit 0
+e2e_expect_exit 1618
 [ "$(runs)" = 1 ] || e2e_fail "an interactive second setup ran the installer"
 grep -qx 'Install Test Agent' <<<"$WINDOWS_SEEN" || e2e_fail "no box 9014; windows: $WINDOWS_SEEN"
 

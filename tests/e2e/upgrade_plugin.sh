@@ -75,13 +75,14 @@ expect_no_restart() {
   [ ! -s "$MEDIUM_DIR/restart.txt" ] || e2e_fail "restart asked for: $(cat "$MEDIUM_DIR/restart.txt")"
 }
 
-# BeforeUpgrade 1603: no installer at all.
+# BeforeUpgrade 1603: no installer at all, and the launcher's own code of a plug-in's
+# refusal (0x20000001), not the plug-in's answer.
 registered no
 medium_inf MSIPKG plugin.dll
 answers BeforeUpgrade=1603
 fresh_run
 e2e_run_setup_answering /q
-e2e_expect_exit 0
+e2e_expect_exit 536870913
 [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer ran: $(recorded)"
 expect_calls "BeforeUpgrade arg=1 cwd=$M answer=1603"
 
@@ -90,7 +91,7 @@ expect_calls "BeforeUpgrade arg=1 cwd=$M answer=1603"
 answers BeforeUpgradeEx=1603
 fresh_run
 e2e_run_setup_answering MASTERSETUP=1 "ICFPATH=$M\\setup.icf" PRODNAME=Tessmark
-e2e_expect_exit 0
+e2e_expect_exit 536870913
 [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer ran: $(recorded)"
 expect_calls "BeforeUpgradeEx arg=1 second=$M\\setup.icf cwd=$M answer=1603"
 

@@ -28,6 +28,7 @@ TEST(MediumCheckTest, EachFaultIsFoundWhereItIs) {
       {"message_missing", "setupres.ini", "1033", "9011"},
       {"key_only_in_other_language", "setupres.ini", "1033", "EXTRA"},
       {"product_name_null", "setup.inf", "Setup", "ProductName"},
+      {"no_product_name", "setup.inf", "Setup", "ProductName"},
       {"block_never", "setup.inf", "Upgrade", "BlockSubtype0"},
       {"kdb_refused", "setup.inf", "PreInstallSCC", "Command_KDB"},
       {"command_gap", "setup.inf", "PreInstall", "Command2"},

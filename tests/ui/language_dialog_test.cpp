@@ -1,11 +1,12 @@
 // The language choice against the simulated machine: the dialog's texts, its
 // list and its answer, with scripted answers.
+#include "ui/language_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "tests/support/launcher_fixture.h"
-#include "ui/language_dialog.h"
 
 namespace {
 
@@ -213,8 +214,7 @@ TEST_F(LanguageDialogTest, DialogClassKeepsEntriesInListOrder) {
   EXPECT_EQ(dialog.m_nSelected, -1);
   sim->QueueDialogAnswer(os::kIdOk, 1);
   EXPECT_EQ(dialog.DoModal(), os::kIdOk);
-  EXPECT_EQ(dialog.m_aLanguageEntries,
-            (std::vector<std::string>{"Deutsch 1031", "Francais 1036"}));
+  EXPECT_EQ(dialog.m_aLanguageEntries, (std::vector<std::string>{"Deutsch 1031", "Francais 1036"}));
   EXPECT_EQ(dialog.m_nSelected, 1);
 }
 
@@ -243,7 +243,7 @@ TEST_F(LanguageChoiceRunTest, CancelEndsTheSetupWithoutInstalling) {
   sim->MakeDirectory(kMedium + "1036");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdCancel);
-  EXPECT_EQ(RunLauncher("/r"), 0);
+  EXPECT_EQ(RunLauncher("/r"), app::kExitUserCancelled);
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_TRUE(sim->Windows().empty());  // start-up stopped before the main window
   std::vector<cls::StatusMessage> statuses = Statuses();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/catalogue.h"
+#include "app/outcome.h"
 #include "checks/block_record.h"
 #include "components/shared_components.h"
 #include "tools/setupsim/ini_file.h"
@@ -64,6 +65,11 @@ int CountPlaceholders(const std::string& text) {
   return n;
 }
 
+// The exit code a run gets from the launcher's outcome table when it ends so.
+std::string ExitCodeOf(app::Ending ending) {
+  return "exit code " + std::to_string(app::OutcomeOf(ending).exitCode);
+}
+
 bool IsNull(const std::optional<std::string>& text) { return !text || EqualNoCase(*text, "NULL"); }
 
 bool IsLanguageId(const std::string& name) {
@@ -116,7 +122,8 @@ class Checker {
     bool sap = !inf_.Value("SAP", "SQL").empty() && !inf_.Value("SAP", "Oracle").empty();
     if (inf_.Value("Setup", "MSIPKG").empty() && inf_.Value("Setup", "MINORPKG").empty() && !sap)
       Add(kInf, "Setup", "MSIPKG",
-          "no package: neither MSIPKG nor MINORPKG (nor a SAP pair) is set");
+          "no package: neither MSIPKG nor MINORPKG (nor a SAP pair) is set; every run ends with " +
+              ExitCodeOf(app::Ending::kNoPackage));
     if (inf_.Value("SAP", "SQL").empty() != inf_.Value("SAP", "Oracle").empty())
       Add(kInf, "SAP", inf_.Value("SAP", "SQL").empty() ? "SQL" : "Oracle",
           "only one of SQL and Oracle is set: no database choice is offered");
@@ -226,7 +233,9 @@ class Checker {
   // package in a subfolder needs each transform beside it too.
   void PackageTransforms(const std::set<std::string>& languages) {
     for (const auto& [section, key] : {std::pair<const char*, const char*>{"Setup", "MSIPKG"},
-                                       {"Setup", "MINORPKG"}, {"SAP", "SQL"}, {"SAP", "Oracle"}}) {
+                                       {"Setup", "MINORPKG"},
+                                       {"SAP", "SQL"},
+                                       {"SAP", "Oracle"}}) {
       std::string package = Trim(inf_.Value(section, key));
       std::size_t slash = package.find_last_of("\\/");
       if (IsFullPath(package) || slash == std::string::npos) continue;
@@ -308,13 +317,26 @@ class Checker {
     return out;
   }
 
+  // The product name also names the single-instance guard, and with it the ending "another
+  // setup of the product is running".
   void ProductName() {
     std::string value = inf_.Value("Setup", "ProductName");
+    if (value.empty()) {
+      Add(kInf, "Setup", "ProductName",
+          "missing: no single-instance guard, so a second setup.exe of the product is never "
+          "refused with " +
+              ExitCodeOf(app::Ending::kAnotherSetupRunning));
+      return;
+    }
     if (value.size() < 3) return;
     std::string key = value.substr(1, value.size() - 2);
     if (IsNull(res_.Get("1033", key))) {
       Add(kInf, "Setup", "ProductName",
-          "key " + key + " is not in setupres.ini [1033]: the product name shows \"NULL\"");
+          "key " + key +
+              " is not in setupres.ini [1033]: the product name shows \"NULL\", and "
+              "the guard \"NULL\" is shared with every medium that lacks its name, so another "
+              "product's setup can end this one with " +
+              ExitCodeOf(app::Ending::kAnotherSetupRunning));
     }
   }
 
@@ -325,13 +347,16 @@ class Checker {
               listed.find("WinXP64") != std::string::npos ||
               listed.find("AMD64") != std::string::npos;
     bool win9x = listed.find("Win9x/ME") != std::string::npos;
+    std::string refused = ExitCodeOf(app::Ending::kPlatformRefused);
     if (!nt && !win9x)
       Add(kInf, "Setup", "SystemVersion",
           "\"" + listed +
               "\" admits no platform (tokens are case-sensitive: Winnt, WinXP64, AMD64, "
-              "VISTA, VISTAAMD64, Win9x/ME)");
+              "VISTA, VISTAAMD64, Win9x/ME); every run ends with " +
+              refused);
     else if (!nt)
-      Add(kInf, "Setup", "SystemVersion", "\"" + listed + "\" refuses every Windows NT system");
+      Add(kInf, "Setup", "SystemVersion",
+          "\"" + listed + "\" refuses every Windows NT system with " + refused);
   }
 
   void BlockRules() {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "os/system.h"
@@ -155,6 +156,7 @@ bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
   std::string temp = machine.TempPath();
   if (std::optional<std::string> log = machine.ReadFileText(temp + "_SETUP.LOG"))
     report->setupLog = Lines(*log);
+  report->ending = app::OutcomeOf(c.ending).what;
   report->msiLogPath = c.msiLogPath;
   if (!c.msiLogPath.empty())
     if (std::optional<std::string> log = machine.ReadFileText(c.msiLogPath))
@@ -186,7 +188,8 @@ void PrintPlan(const Scenario& scenario, const PlanReport& r, std::ostream& out)
       << "):" << (r.msiLog.empty() ? " (none)" : "") << "\n";
   for (const std::string& line : r.msiLog) out << "  " << line << "\n";
   if (r.processEnded) out << "the launcher ends itself with exit code " << *r.processEnded << "\n";
-  out << "exit code: " << r.exitCode << "\n";
+  out << "exit code: " << r.exitCode << " (" << r.ending << "; "
+      << app::KindName(app::KindOf(r.exitCode)) << " for a deployment tool)\n";
 }
 
 }  // namespace setupsim

@@ -24,6 +24,7 @@ struct PlanReport {
   std::string packagePath;
   std::optional<std::uint32_t> processEnded;  // the launcher ended itself with this code
   std::uint32_t exitCode = 0;
+  std::string ending;  // how the run ended, in the words of the launcher's outcome table
 };
 
 // False (with `error`) when the scenario's machine cannot be built.

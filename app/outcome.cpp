@@ -1,0 +1,115 @@
+#include "app/outcome.h"
+
+#include "app/setup_context.h"
+#include "app/setup_log.h"
+
+namespace app {
+
+namespace {
+
+// In the order of Ending.
+constexpr Outcome kOutcomes[] = {
+    {Ending::kUnfinished, kExitFailure, "the setup ended before it finished"},
+    {Ending::kInstallerRan, kExitSuccess, "the Windows Installer ran"},
+    {Ending::kInstallerNotStarted, kExitFailure, "msiexec.exe could not be started"},
+    {Ending::kCommandLineTooLong, kExitInvalidCommandLine,
+     "the msiexec.exe command line is longer than Windows accepts"},
+    {Ending::kNoMedium, kExitSourceAbsent, "no setup.inf beside setup.exe"},
+    {Ending::kConfigurationNotCopied, kExitFailure,
+     "setup.icf could not be copied to the TEMP folder"},
+    {Ending::kAnotherSetupRunning, kExitAlreadyRunning, "another setup of the product is running"},
+    {Ending::kPlatformRefused, kExitPlatformUnsupported, "the medium does not admit this platform"},
+    {Ending::kBlockRule, kExitProductVersion, "a block rule found an installed version"},
+    {Ending::kUserCancelled, kExitUserCancelled, "the user cancelled the setup"},
+    {Ending::kMainWindowFailed, kExitFailure, "the main window could not be created"},
+    {Ending::kPluginRefused, kExitPluginRefused, "the upgrade plug-in refused the install"},
+    {Ending::kRestartBeforeInstall, kExitRestartBeforeInstall,
+     "a component needs a restart before the product can be installed"},
+    {Ending::kNoPackage, kExitPackageInvalid, "setup.inf names no package"},
+    {Ending::kWorkerNotStarted, kExitFailure, "the install worker could not be started"},
+    {Ending::kSharedComponentFailed, kExitFailure, "a shared component failed its check"},
+};
+
+constexpr std::size_t kOutcomeCount = sizeof kOutcomes / sizeof kOutcomes[0];
+static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kSharedComponentFailed) + 1,
+              "one outcome per ending, in the order of the enumeration");
+
+}  // namespace
+
+const Outcome& OutcomeOf(Ending ending) {
+  std::size_t index = static_cast<std::size_t>(ending);
+  return kOutcomes[index < kOutcomeCount ? index : 0];
+}
+
+const Outcome* OutcomesBegin() { return kOutcomes; }
+const Outcome* OutcomesEnd() { return kOutcomes + kOutcomeCount; }
+
+CodeKind KindOf(std::uint32_t exitCode) {
+  switch (exitCode) {
+    case kExitSuccess:
+      return CodeKind::kSuccess;
+    case kExitRebootRequired:
+    case kExitRestartBeforeInstall:
+      return CodeKind::kSoftReboot;
+    case kExitRebootInitiated:
+      return CodeKind::kHardReboot;
+    case kExitAlreadyRunning:
+      return CodeKind::kRetry;
+    default:
+      return CodeKind::kFailure;
+  }
+}
+
+const char* KindName(CodeKind kind) {
+  switch (kind) {
+    case CodeKind::kSuccess:
+      return "success";
+    case CodeKind::kSoftReboot:
+      return "soft reboot";
+    case CodeKind::kHardReboot:
+      return "hard reboot";
+    case CodeKind::kRetry:
+      return "retry";
+    case CodeKind::kFailure:
+      break;
+  }
+  return "failure";
+}
+
+std::uint32_t ExitCodeFor(Ending ending, std::uint32_t installerCode, bool restartDue,
+                          bool restartStarted) {
+  bool installerRan = ending == Ending::kInstallerRan;
+  std::uint32_t code = installerRan ? installerCode : OutcomeOf(ending).exitCode;
+  if (installerRan && (code == kExitRebootRequired || code == kExitRebootInitiated)) return code;
+  CodeKind kind = KindOf(code);
+  if (kind == CodeKind::kFailure || kind == CodeKind::kRetry) return code;
+  if (restartStarted) return kExitRebootInitiated;
+  if (restartDue && code == kExitSuccess) return kExitRebootRequired;
+  return code;
+}
+
+int StopWith(Ending ending) {
+  Ctx().ending = ending;
+  return 0;
+}
+
+std::string DescribeEnding(std::uint32_t exitCode) {
+  const SetupContext& c = Ctx();
+  std::string text = OutcomeOf(c.ending).what;
+  if (c.ending == Ending::kInstallerRan) text += " and returned " + std::to_string(c.exitCode);
+  if (c.restartStarted)
+    text += ", a restart was started";
+  else if (c.rebootNeeded)
+    text += ", a restart is due";
+  return text + "; exit code " + std::to_string(exitCode);
+}
+
+std::uint32_t FinishRun() {
+  const SetupContext& c = Ctx();
+  std::uint32_t code =
+      ExitCodeFor(c.ending, c.exitCode, c.rebootNeeded != 0, c.restartStarted != 0);
+  WriteSetupLog("Setup ends - %s", DescribeEnding(code));
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,285 @@
+// Every way a run ends, on the simulated machine: the whole launcher is run once per ending
+// and the exit code, the status messages and the setup log's lines are compared with the
+// outcome table (app/outcome.h) and the deployment guide (docs/deployment.md).
+#include "app/outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "app/setup_app.h"
+#include "app/setup_context.h"
+#include "cls/remote_mailslot.h"
+#include "os/sim/sim_machine.h"
+
+namespace {
+
+const std::string kMedium = "D:\\";
+const std::string kSystemMsiexec = "C:\\WINDOWS\\system32\\msiexec.exe";
+constexpr const char* kRootKey = "SOFTWARE\\Quorvane\\Norvale Tessmark";
+constexpr const char* kInf =
+    "[Setup]\nProductName=%PRODUCT%\nMSIPKG=agent.msi\nMultiLanguage=0\nSystemVersion=%s\n"
+    "[Components]\nMSMSetup=%s\n[Upgrade]\nGUIDLL=%s\nBlockReg0=SOFTWARE\\Vendor\\Versions\n"
+    "BlockSubtype0=5\nBlockVer0=11.0\nBlockMsgID0=BLOCKED\n";
+constexpr const char* kCatalogue =
+    "[LANGUAGE]\nLANGUAGENUMBER=2\n"
+    "[1033]\n9=Setup cannot continue\n9011=Install %s\n9013=Cannot load %s.\n9063=Restart first?\n"
+    "9069=Restart needed\n9073=Restart now?\n9079=Not on\nPRODUCT=Agent\n"
+    "BLOCKED=Version %s of %s is installed\nDESCRIPTION=Choose\nLANGUAGE0=English 1033\n"
+    "LANGUAGE1=Francais 1036\n";
+
+std::int32_t RefuseUpgrade(std::int32_t) { return 1603; }
+
+// The medium's setup.inf: the base above with SystemVersion, MSMSetup and GUIDLL filled.
+void Inf(os::SimMachine& m, const std::string& systemVersion = "Winnt AMD64 VISTA VISTAAMD64",
+         const std::string& msmSetup = "", const std::string& plugin = "") {
+  std::string inf = kInf;
+  for (const std::string* value : {&systemVersion, &msmSetup, &plugin})
+    inf.replace(inf.find("%s"), 2, *value);
+  m.WriteFileText(kMedium + "setup.inf", inf);
+}
+
+std::string Describe(const std::vector<os::SimMailslotMessage>& messages) {
+  std::string out;
+  for (const os::SimMailslotMessage& m : messages) {
+    std::optional<cls::StatusMessage> s = cls::DecodeStatus(m.data);
+    if (!s || s->code == 38) continue;  // the database heartbeat is no outcome
+    out += std::to_string(s->code) + "/" + std::to_string(s->level) + s->form;
+    if (s->form == 'P' || s->form == 'T') out += "[" + s->text + "]";
+    out += " ";
+  }
+  return out;
+}
+
+// The setup log's lines without their time stamps, apart from the registry grant's.
+std::string LogLines(os::SimMachine& m) {
+  std::string log = m.ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or(""), out;
+  std::size_t start = 0, end;
+  while ((end = log.find("\r\n", start)) != std::string::npos) {
+    std::string line = log.substr(start + 21, end - start - 21);
+    start = end + 2;
+    if (line.find("AddPermissionToNTBRootReg") != std::string::npos) continue;
+    out += (out.empty() ? "" : "|") + line;
+  }
+  return out;
+}
+
+struct EndingCase {
+  const char* what;
+  app::Ending ending;
+  std::function<void(os::SimMachine&)> arrange;
+  std::string args;
+  std::uint32_t exitCode;
+  std::string statuses;
+  std::string log;
+};
+
+TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
+  using app::Ending;
+  auto installer = [](std::uint32_t code) {
+    return [code](os::SimMachine& m) {
+      Inf(m);
+      m.RegisterProgramExitCode(kSystemMsiexec, code);
+    };
+  };
+  auto restartRequest = [](std::uint32_t code, bool yes) {
+    return [code, yes](os::SimMachine& m) {
+      Inf(m);
+      m.RegisterProgramExitCode(kSystemMsiexec, code);
+      m.SetRegDword(kRootKey, "reboot", 1);
+      if (yes) m.QueueMessageBoxAnswer(os::kIdYes);
+    };
+  };
+  auto componentRestart = [](bool yes) {
+    return [yes](os::SimMachine& m) {
+      Inf(m, "Winnt AMD64 VISTA VISTAAMD64", "comp.msi");
+      m.RegisterProgramExitCode(kSystemMsiexec, 3010);
+      if (yes) m.QueueMessageBoxAnswer(os::kIdYes);
+    };
+  };
+  const std::string ends = "Setup ends - ";
+  const std::string ran = ends + "the Windows Installer ran and returned ";
+  const std::string tooLong = "/q " + std::string(33000, 'x');
+  const std::string failed = "26/3T[Setup cannot continue] ";
+  const EndingCase cases[] = {
+      {"installed", Ending::kInstallerRan, installer(0), "/q", 0, "5/1S 4/2S ",
+       ran + "0; exit code 0"},
+      {"installer failed", Ending::kInstallerRan, installer(1603), "/q", 1603,
+       "5/1S 26/3T[Installation failure.  Please check the setup log for detail.] ",
+       ran + "1603; exit code 1603"},
+      {"installer asks for a restart", Ending::kInstallerRan, installer(3010), "/q", 3010,
+       "5/1S 30/2S ", ran + "3010, a restart is due; exit code 3010"},
+      {"product asks for a restart, none started", Ending::kInstallerRan, restartRequest(0, false),
+       "/q", 3010, "5/1S 30/2S ", ran + "0, a restart is due; exit code 3010"},
+      {"restart started after the install", Ending::kInstallerRan, restartRequest(0, true), "/r",
+       1641, "5/1S 30/2S ", ran + "0, a restart was started; exit code 1641"},
+      {"the installer's 3010 stands", Ending::kInstallerRan, restartRequest(3010, true), "/r", 3010,
+       "5/1S 30/2S ", ran + "3010, a restart was started; exit code 3010"},
+      {"msiexec.exe cannot start", Ending::kInstallerNotStarted, [](os::SimMachine& m) { Inf(m); },
+       "/q", 1603, "26/3S ",
+       "InstallWorker - msiexec.exe could not be started: system error 2 (The file cannot be "
+       "found.)|" +
+           ends + "msiexec.exe could not be started; exit code 1603"},
+      {"command line too long", Ending::kCommandLineTooLong, installer(0), tooLong, 1639, "26/3S ",
+       "InstallWorker - the Windows Installer command line is 33104 characters long, more than "
+       "Windows accepts; the installer is not started.|" +
+           ends + "the msiexec.exe command line is longer than Windows accepts; exit code 1639"},
+      {"no setup.inf", Ending::kNoMedium, [](os::SimMachine&) {}, "/q", 1612, failed,
+       ends + "no setup.inf beside setup.exe; exit code 1612"},
+      {"setup.icf cannot be copied (nor the log written)", Ending::kConfigurationNotCopied,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.WriteFileText(kMedium + "setup.icf", "[Install]\n");
+         m.SetTempPath("Q:\\no such folder\\");
+       },
+       "", 1603, "", ""},
+      {"another setup running", Ending::kAnotherSetupRunning,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.HoldMutexElsewhere("Agent");
+       },
+       "/q", 1618, "", ends + "another setup of the product is running; exit code 1618"},
+      {"platform refused", Ending::kPlatformRefused, [](os::SimMachine& m) { Inf(m, "Win9x/ME"); },
+       "/q", 1633, "26/3T[Not on Winnt/Windows 2000/Windows XP/Windows 2003] ",
+       ends + "the medium does not admit this platform; exit code 1633"},
+      {"block rule", Ending::kBlockRule,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.SetRegValue("SOFTWARE\\Vendor\\Versions", "Agent", os::kRegBinary,
+                       std::string(8, '\0') + std::string("\x00\x0B\x2C\x01\x05", 5));
+       },
+       "/q", 1638, "", ends + "a block rule found an installed version; exit code 1638"},
+      {"language dialog cancelled", Ending::kUserCancelled,
+       [](os::SimMachine& m) {
+         m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");
+         m.MakeDirectory(kMedium + "1033");
+         m.MakeDirectory(kMedium + "1036");
+         m.QueueDialogAnswer(os::kIdCancel);
+       },
+       "/r", 1602, failed, ends + "the user cancelled the setup; exit code 1602"},
+      {"main window fails", Ending::kMainWindowFailed,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.SetMainWindowFails(true);
+       },
+       "/q", 1603, failed, ends + "the main window could not be created; exit code 1603"},
+      {"plug-in refuses", Ending::kPluginRefused,
+       [](os::SimMachine& m) {
+         Inf(m, "Winnt AMD64 VISTA VISTAAMD64", "", "plugin.dll");
+         m.RegisterLibrary(kMedium + "plugin.dll",
+                           {{"BeforeUpgrade", reinterpret_cast<void*>(&RefuseUpgrade)}});
+       },
+       "/q", 536870913, failed,
+       "CallBeforeUpgrade - the upgrade plug-in answered 1603; the setup ends.|" + ends +
+           "the upgrade plug-in refused the install; exit code 536870913"},
+      {"component needs a restart first", Ending::kRestartBeforeInstall, componentRestart(false),
+       "/q", 536870914, "29/1S 31/2S ",
+       ends +
+           "a component needs a restart before the product can be installed; exit code 536870914"},
+      {"component restart started", Ending::kRestartBeforeInstall, componentRestart(true), "/r",
+       1641, "29/1S 31/2S ",
+       ends + "a component needs a restart before the product can be installed, a restart was "
+              "started; exit code 1641"},
+      {"no package", Ending::kNoPackage,
+       [](os::SimMachine& m) {
+         m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMultiLanguage=0\n");
+       },
+       "/q", 1620, failed, ends + "setup.inf names no package; exit code 1620"},
+      {"worker thread fails", Ending::kWorkerNotStarted,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.SetThreadStartFails(true);
+       },
+       "/q", 1603, failed, ends + "the install worker could not be started; exit code 1603"},
+      {"shared component fails its check", Ending::kSharedComponentFailed,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.WriteFileText(kMedium + "setup.inf",
+                         "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n"
+                         "[PreInstallSCC]\nCommand_KDB=kdb.exe\n");
+         m.WriteFileText(kMedium + "setup.icf", "[SCC]\nLocalKDB=YES\n");
+         m.RegisterProgramExitCode(kMedium + "kdb.exe", 0);
+       },
+       "/q", 1603, "", ends + "a shared component failed its check; exit code 1603"},
+  };
+
+  std::set<Ending> seen;
+  for (const EndingCase& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine m;
+    m->SetModuleFileName(kMedium + "setup.exe");
+    m->WriteFileText(kMedium + "setupres.ini", kCatalogue);
+    m->MakeRegKey(kRootKey);
+    t.arrange(*m);
+    app::ResetContext();
+    std::uint32_t code = 0;
+    app::CSetupApp theApp;
+    try {
+      code = static_cast<std::uint32_t>(theApp.Run(t.args));
+    } catch (const os::SimProcessExit& ended) {
+      code = ended.code;  // the process ended itself: nothing of the run is cleaned up
+      if (fw::FrameWindow* window = theApp.m_pMainWnd) {
+        theApp.m_pMainWnd = nullptr;
+        window->DestroyFrame();
+      }
+    }
+    EXPECT_EQ(code, t.exitCode);
+    EXPECT_EQ(app::Ctx().ending, t.ending);
+    EXPECT_EQ(Describe(m->MailslotMessages()), t.statuses);
+    EXPECT_EQ(LogLines(*m), t.log);
+    seen.insert(t.ending);
+  }
+  app::ResetContext();
+  for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o)
+    if (o->ending != Ending::kUnfinished)
+      EXPECT_TRUE(seen.count(o->ending)) << "no case ends with: " << o->what;
+}
+
+// What a deployment tool makes of each code the launcher gives; the guide's return-code
+// lists say the same.
+TEST(OutcomeTest, EachCodeFallsIntoOneReturnCodeList) {
+  struct Case {
+    std::uint32_t code;
+    app::CodeKind kind;
+  } cases[] = {
+      {0, app::CodeKind::kSuccess},
+      {3010, app::CodeKind::kSoftReboot},
+      {536870914, app::CodeKind::kSoftReboot},
+      {1641, app::CodeKind::kHardReboot},
+      {1618, app::CodeKind::kRetry},
+      {1603, app::CodeKind::kFailure},
+      {1602, app::CodeKind::kFailure},
+      {536870913, app::CodeKind::kFailure},
+      {0xC0000005, app::CodeKind::kFailure},
+  };
+  for (const Case& t : cases) EXPECT_EQ(app::KindOf(t.code), t.kind) << t.code;
+}
+
+// The deployment guide's table has a row for each ending with its code, and each code is in
+// the return-code list of its kind.
+TEST(OutcomeTest, DeploymentGuideListsEveryEndingAndCode) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                   "docs" / "deployment.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  auto row = [&lines](const std::string& start) {
+    for (const std::string& line : lines)
+      if (line.rfind(start, 0) == 0) return line;
+    return std::string();
+  };
+  for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o) {
+    if (o->ending == app::Ending::kUnfinished || o->ending == app::Ending::kInstallerRan) continue;
+    std::string code = std::to_string(o->exitCode);
+    EXPECT_NE(row(std::string("| ") + o->what).find("| " + code), std::string::npos) << o->what;
+    std::string list = row(std::string("| ") + app::KindName(app::KindOf(o->exitCode)));
+    EXPECT_NE(list.find(code), std::string::npos) << o->what << ": not in its list: " << list;
+  }
+  EXPECT_NE(row("| hard reboot").find("1641"), std::string::npos);
+  EXPECT_NE(row("| soft reboot").find("3010"), std::string::npos);
+}
+
+}  // namespace

@@ -87,7 +87,7 @@ std::int32_t CallPluginEntry(std::string library, std::string exportName, std::i
 
   std::int32_t result = 0;
   os::Handle resources = 0;
-  os::Handle plugin = sys.LoadLibrary(libraryPath);
+  os::Handle plugin = sys.LoadLibraryAlteredSearchPath(libraryPath);
   if (plugin == 0) {
     ShowSystemError(sys.LastError(), libraryPath, first == 0 ? 1 : 0);
   } else {

@@ -297,6 +297,8 @@ class System {
 
   // --- Libraries ----------------------------------------------------------------------
   virtual Handle LoadLibrary(const std::string& path) = 0;
+  // A library by its full path whose own folder is searched for the libraries it needs,
+  // also where the process restricts the search to the system folder.
   virtual Handle LoadLibraryAlteredSearchPath(const std::string& path) = 0;
   virtual void* GetProcAddress(Handle library, const std::string& name) = 0;
   virtual bool FreeLibrary(Handle library) = 0;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr Handle kModuleHandle = 0x400000;
 
-Handle Load(SimState& s, const std::string& path) {
+Handle Load(SimState& s, const std::string& path, const char* event) {
   // A load error set for a path applies whether or not the file is there.
   std::string withExtension = path;
   if (LastComponent(s.codePage, path).find('.') == std::string::npos) withExtension += ".dll";
@@ -44,7 +44,7 @@ Handle Load(SimState& s, const std::string& path) {
     SetError(s, kErrBadExeFormat);
     return 0;
   }
-  s.libraryEvents.push_back("load " + node->path);
+  s.libraryEvents.push_back(event + node->path);
   for (auto& entry : s.loaded) {
     if (entry.second.key == key) {
       ++entry.second.refs;
@@ -89,12 +89,12 @@ const std::vector<std::string>& SimMachine::LibraryEvents() const { return state
 
 Handle SimMachine::LoadLibrary(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  return Load(*state_, path);
+  return Load(*state_, path, "load ");
 }
 
 Handle SimMachine::LoadLibraryAlteredSearchPath(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  return Load(*state_, path);
+  return Load(*state_, path, "load+folder ");
 }
 
 void* SimMachine::GetProcAddress(Handle library, const std::string& name) {

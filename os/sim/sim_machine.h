@@ -71,20 +71,20 @@ struct SimWindow {
   Handle handle = 0;
   MainWindowSpec shape;
   bool destroyed = false;
-  int paints = 0;       // PaintWindowNow calls
-  int titlePaints = 0;  // of which the title was wanted
+  int paints = 0;                           // PaintWindowNow calls
+  int titlePaints = 0;                      // of which the title was wanted
   std::vector<std::uint32_t> userMessages;  // private messages dispatched to it, in order
 };
 
 // A dialog of the launcher as the machine showed it: the template, what the launcher
 // asked it to show, and its answer.
 struct SimDialog {
-  int templateId = 0;             // 100 (language) or 107 (database)
-  LanguageDialogSpec language;    // template 100
-  DatabaseDialogSpec database;    // template 107
-  int answer = 0;                 // kIdOk or kIdCancel
-  int selection = -1;             // the list item (100) or the checked radio id (107)
-  bool waited = false;            // false when it accepted at once without the user
+  int templateId = 0;           // 100 (language) or 107 (database)
+  LanguageDialogSpec language;  // template 100
+  DatabaseDialogSpec database;  // template 107
+  int answer = 0;               // kIdOk or kIdCancel
+  int selection = -1;           // the list item (100) or the checked radio id (107)
+  bool waited = false;          // false when it accepted at once without the user
 };
 
 // A scripted answer to the next dialog that waits for the user. selection: the list item
@@ -160,8 +160,7 @@ class SimMachine : public System {
 
   // Registry, under HKEY_LOCAL_MACHINE by full key path as seen by a 64-bit program
   // (so a 32-bit program's SOFTWARE\X is SOFTWARE\Wow6432Node\X here).
-  void SetRegString(const std::string& keyPath, const std::string& name,
-                    const std::string& value);
+  void SetRegString(const std::string& keyPath, const std::string& name, const std::string& value);
   void SetRegDword(const std::string& keyPath, const std::string& name, std::uint32_t value);
   void SetRegValue(const std::string& keyPath, const std::string& name, std::uint32_t type,
                    const std::string& data);
@@ -190,7 +189,8 @@ class SimMachine : public System {
   // Libraries, by full path: the named exports answer pointers to the given functions.
   void RegisterLibrary(const std::string& path, const std::map<std::string, void*>& exports);
   void SetLibraryLoadError(const std::string& path, std::uint32_t error);
-  const std::vector<std::string>& LibraryEvents() const;  // "load <path>", "free <path>"
+  // "load <path>", "load+folder <path>" (its folder searched for what it needs), "free <path>"
+  const std::vector<std::string>& LibraryEvents() const;
 
   // Message boxes are answered from this queue; when it is empty the answer is IDOK for
   // an OK box, IDNO for a Yes/No box and IDCANCEL for OK/Cancel.
@@ -224,7 +224,7 @@ class SimMachine : public System {
   std::vector<std::string> PrivilegeChanges() const;  // "+SeShutdownPrivilege", "-..."
   int EnvironmentBroadcasts() const;
 
-  std::uint64_t NowMs() const;  // the virtual clock
+  std::uint64_t NowMs() const;          // the virtual clock
   void AdvanceClock(std::uint64_t ms);  // as Sleep(ms), for any length
   // Whether the calling thread holds the clock back while it runs (see above). A test
   // that runs the launcher on a std::thread of its own and joins it for real opts out.

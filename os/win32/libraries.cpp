@@ -29,8 +29,16 @@ Handle Win32System::LoadLibrary(const std::string& path) {
 }
 
 Handle Win32System::LoadLibraryAlteredSearchPath(const std::string& path) {
-  // The library's own folder is searched for the libraries it needs in turn.
-  return FromWin(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  // The library's own folder, then the default ones, are searched for the libraries it needs
+  // in turn; setup.exe limits loads by name to the system folder, which the plug-in's own
+  // DLLs are not in. Windows without these flags answers ERROR_INVALID_PARAMETER and has
+  // the older altered search.
+  constexpr DWORD kSearchDllLoadDir = 0x00000100;   // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+  constexpr DWORD kSearchDefaultDirs = 0x00001000;  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+  HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, kSearchDllLoadDir | kSearchDefaultDirs);
+  if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+    module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return FromWin(module);
 }
 
 void* Win32System::GetProcAddress(Handle library, const std::string& name) {

@@ -6,7 +6,8 @@
 # reinstall; "%s" in GUIDLL names the language folder, which is the current directory
 # during the call and holds the resource library; a library without the exports, one with
 # decorated names only, and a file that is no library let the setup go on (the last with
-# an error box in an interactive run).
+# an error box in an interactive run). A plug-in that imports a library beside it loads,
+# and its refusal stops the setup.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 PLUGIN_DIR="${PLUGIN_DIR:-$E2E_BUILD/tests/e2e/plugins}"
 e2e_start_wine
@@ -16,7 +17,7 @@ M='C:\media\upgrade_plugin'
 PRODUCTS='HKLM\SOFTWARE\Quorvane\Norvale Tessmark\Products'
 # Nothing here should restart, but nothing may end the session either.
 e2e_record_restarts "$M\\restart.txt"
-for dll in plugin noexports decorated notadll; do
+for dll in plugin noexports decorated notadll withdep plugindep; do
   e2e_require_file "$dll.dll" "$PLUGIN_DIR/$dll.dll"
   cp "$PLUGIN_DIR/$dll.dll" "$MEDIUM_DIR/$dll.dll"
 done
@@ -79,6 +80,16 @@ expect_no_restart() {
 # refusal (0x20000001), not the plug-in's answer.
 registered no
 medium_inf MSIPKG plugin.dll
+answers BeforeUpgrade=1603
+fresh_run
+e2e_run_setup_answering /q
+e2e_expect_exit 536870913
+[ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer ran: $(recorded)"
+expect_calls "BeforeUpgrade arg=1 cwd=$M answer=1603"
+
+# A plug-in that needs a library beside it: loaded with its own folder searched, although
+# setup.exe limits loads by name to the system folder, so its refusal is heard.
+medium_inf MSIPKG withdep.dll
 answers BeforeUpgrade=1603
 fresh_run
 e2e_run_setup_answering /q

@@ -181,7 +181,7 @@ TEST_F(UpgradePluginTest, ResourceLibraryIsLentForTheCallAndGivenBack) {
   EXPECT_EQ(g_call.resources, g_call.initRes);
   EXPECT_EQ(fw::ResourceHandle(), own);
   EXPECT_EQ(sim->LibraryEvents(),
-            (std::vector<std::string>{"load D:\\plug.dll", "load D:\\1031\\res.dll",
+            (std::vector<std::string>{"load+folder D:\\plug.dll", "load+folder D:\\1031\\res.dll",
                                       "free D:\\plug.dll", "free D:\\1031\\res.dll"}));
   // ... the after-install call does not.
   g_call = PluginCall();

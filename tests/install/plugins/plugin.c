@@ -35,10 +35,17 @@ static void BesideSelf(const char* name, char* out, DWORD size) {
   out[size - 1] = '\0';
 }
 
+#ifdef PLUGIN_WITH_DEPENDENCY
+/* withdep.dll: the same plug-in, importing a library that lies beside it. */
+__declspec(dllimport) LONG PluginDependencyAnswer(LONG answer);
+#else
+static LONG PluginDependencyAnswer(LONG answer) { return answer; }
+#endif
+
 static LONG Answer(const char* exportName) {
   char answers[MAX_PATH];
   BesideSelf("answers.ini", answers, sizeof answers);
-  return (LONG)GetPrivateProfileIntA("Answers", exportName, 0, answers);
+  return PluginDependencyAnswer((LONG)GetPrivateProfileIntA("Answers", exportName, 0, answers));
 }
 
 static void Record(const char* exportName, const char* first, const char* second, LONG answer) {

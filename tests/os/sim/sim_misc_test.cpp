@@ -64,7 +64,7 @@ TEST(SimLibraries, LoadFindFreeInOrder) {
   EXPECT_TRUE(m.FreeLibrary(lib));
   EXPECT_FALSE(m.FreeLibrary(lib));
   EXPECT_EQ(m.LibraryEvents(),
-            (std::vector<std::string>{"load D:\\plugin.dll", "load D:\\plugin.dll",
+            (std::vector<std::string>{"load D:\\plugin.dll", "load+folder D:\\plugin.dll",
                                       "free D:\\plugin.dll", "free D:\\plugin.dll"}));
   EXPECT_EQ(m.LoadLibrary("C:\\none.dll"), 0u);
   EXPECT_EQ(m.LastError(), os::kErrorModNotFound);

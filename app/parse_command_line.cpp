@@ -25,15 +25,15 @@ void ReadIcfPathOption(const std::string& args, SetupContext& c) {
   if (quote != std::string::npos) {
     std::size_t close = args.find('"', quote + 1);
     // Without its closing quote the path runs to the end of the text.
-    c.setupIcfPath = args.substr(quote + 1, close == std::string::npos ? std::string::npos
-                                                                       : close - quote - 1);
+    c.setupIcfPath =
+        args.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
     return;
   }
   std::size_t equals = args.find('=', at);
   if (equals == std::string::npos) return;
   std::size_t end = args.find(' ', equals + 1);
-  c.setupIcfPath = args.substr(equals + 1, end == std::string::npos ? std::string::npos
-                                                                    : end - equals - 1);
+  c.setupIcfPath =
+      args.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
   if (os::sys().FileAttributes(c.setupIcfPath) == os::kInvalidFileAttributes) {
     c.setupIcfPath.clear();
     c.remoteStatus = 1;
@@ -124,7 +124,15 @@ int CSetupApp::ReadMsiLogSetting() {
       c.msiLogPath = sys.TempPath() + value;
     }
   }
-  if (!c.msiLogPath.empty()) WriteMsiLogLine(m_lpCmdLine);
+  // A log refused as a link or a file of other names is not given to the installer either,
+  // which would write through it with the launcher's rights.
+  if (!c.msiLogPath.empty() &&
+      AppendMsiLogLine(c.msiLogPath, m_lpCmdLine) == MsiLogAppend::kRefused) {
+    WriteSetupLog(
+        "ReadMsiLogSetting - %s is a link or has other names; the installer writes no log.",
+        c.msiLogPath);
+    c.msiLogPath.clear();
+  }
   return c.msiLogPath.empty() ? 0 : 1;
 }
 

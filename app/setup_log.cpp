@@ -3,6 +3,7 @@
 #include "app/setup_context.h"
 #include "cls/log.h"
 #include "fw/text.h"
+#include "os/constants.h"
 #include "os/system.h"
 
 namespace app {
@@ -50,22 +51,34 @@ std::string SetupLogPath() {
 }
 
 void WriteSetupLog(const std::string& format, const std::string& argument) {
-  cls::CLog::Write(SetupLogPath(), format, {argument});
+  os::System& sys = os::sys();
+  if (cls::CLog::Write(SetupLogPath(), format, {argument}) != 0) return;
+  // Told once where it can be read: a log refused as a link or a file of other names.
+  static bool told = false;
+  if (sys.LastError() != os::kErrorCantAccessFile || told) return;
+  told = true;
+  WriteMsiLogLine("Setup.exe: " + SetupLogPath() +
+                  " is a link or has other names; the setup log is not written.");
 }
 
-void WriteMsiLogLine(std::string text) {
-  const std::string& log = Ctx().msiLogPath;
-  if (log.empty()) return;
+MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text) {
   os::System& sys = os::sys();
-  os::Handle file = sys.OpenFile(log, os::kGenericWrite, os::kFileShareWrite, os::kOpenAlways);
-  if (file == 0) return;
-  sys.SeekFile(file, 0, 2);
+  os::Handle file = sys.OpenFileToAppend(log, os::kFileShareWrite);
+  if (file == 0)
+    return sys.LastError() == os::kErrorCantAccessFile ? MsiLogAppend::kRefused
+                                                       : MsiLogAppend::kNotOpened;
   // The line must fit the line buffer with its terminating zero; an over-long text is cut
   // so that the line still ends with its line feed.
   const std::string prefix = "Parameter: ";
   std::size_t room = kLineBuffer - 1 - prefix.size() - 1;
   sys.WriteFile(file, prefix + fw::CutToBuffer(text, room + 1) + "\n");
   sys.CloseHandle(file);
+  return MsiLogAppend::kWritten;
+}
+
+void WriteMsiLogLine(std::string text) {
+  const std::string& log = Ctx().msiLogPath;
+  if (!log.empty()) AppendMsiLogLine(log, text);
 }
 
 void DeleteStaleSetupExeLog() {

@@ -14,6 +14,10 @@ std::string SetupLogPath();
 // Adds "Parameter: <text>" and a line feed to the Windows Installer log (msiLogPath);
 // does nothing when no log is in use or it cannot be opened.
 void WriteMsiLogLine(std::string text);
+// The same to the log `log`. A file that is a link or has other names is refused: in a
+// TEMP that others can write it may lead to a file the launcher must not change.
+enum class MsiLogAppend { kWritten, kNotOpened, kRefused };
+MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text);
 
 // Removes trailing backslashes, keeping one that is the trail byte of a double-byte
 // character; answers the new length.

@@ -22,10 +22,10 @@ std::string TimeStamp() {
 int CLog::Write(const std::string& file, const std::string& format,
                 std::initializer_list<std::string> args) {
   os::System& sys = os::sys();
-  os::Handle h = sys.OpenFile(file, os::kGenericWrite, os::kFileShareRead | os::kFileShareWrite,
-                              os::kOpenAlways);
+  // A link or a file with other names is refused: the log lies in TEMP, which others may
+  // write when the launcher runs as SYSTEM.
+  os::Handle h = sys.OpenFileToAppend(file, os::kFileShareRead | os::kFileShareWrite);
   if (h == 0) return 0;
-  sys.SeekFile(h, 0, 2);
   bool written = sys.WriteFile(h, TimeStamp() + "  " + fw::FormatText(format, args) + "\r\n");
   sys.CloseHandle(h);
   return written ? 1 : 0;

@@ -38,6 +38,7 @@ enum : std::uint32_t {
   kErrorNoMoreFiles = 18,
   kErrorNotAllAssigned = 1300,
   kErrorDirNotEmpty = 145,
+  kErrorCantAccessFile = 1920,
   kErrorDirectory = 267,
   kErrorNoSuchPrivilege = 1313,
 };
@@ -82,6 +83,7 @@ enum : std::uint32_t {
 
 // File attributes.
 enum : std::uint32_t {
+  kFileAttributeReparsePoint = 0x400,
   kFileAttributeReadOnly = 0x01,
   kFileAttributeHidden = 0x02,
   kFileAttributeSystem = 0x04,

@@ -174,6 +174,10 @@ class System {
   // As CreateFile; 0 on failure.
   virtual Handle OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                           std::uint32_t disposition) = 0;
+  // Opens a file to write at its end, made when missing. A file that is a link (a reparse
+  // point) or has other names (hard links) is refused with kErrorCantAccessFile: in a
+  // folder that others can write, it may lead to a file the launcher must not change.
+  virtual Handle OpenFileToAppend(const std::string& path, std::uint32_t share) = 0;
   virtual bool ReadFile(Handle file, std::size_t maxBytes, std::string* data) = 0;
   virtual bool WriteFile(Handle file, const std::string& data) = 0;
   // Moves the file pointer: origin 0 begin, 1 current, 2 end. Answers the new position

@@ -84,6 +84,21 @@ void SimMachine::WriteFileText(const std::string& path, const std::string& conte
   PutFile(*state_, FullOrThrow(*state_, path), content);
 }
 
+void SimMachine::MakeHardLink(const std::string& existing, const std::string& link) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  std::shared_ptr<FileNode> node = FindNode(s, FullOrThrow(s, existing));
+  if (!node || node->directory) throw std::invalid_argument("no file to link to: " + existing);
+  s.files[FileKey(s, FullOrThrow(s, link))] = node;
+}
+
+void SimMachine::MakeReparsePoint(const std::string& path) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  std::shared_ptr<FileNode> node = FindNode(*state_, FullOrThrow(*state_, path));
+  if (!node) throw std::invalid_argument("no file: " + path);
+  node->attributes |= kFileAttributeReparsePoint;
+}
+
 std::optional<std::string> SimMachine::ReadFileText(const std::string& path) const {
   std::lock_guard<std::mutex> lock(state_->mu);
   std::shared_ptr<FileNode> node = FindNode(*state_, FullOrThrow(*state_, path));
@@ -328,6 +343,23 @@ Handle SimMachine::OpenFile(const std::string& path, std::uint32_t access, std::
   rec.file->share = share;
   SetError(s, lastError);
   return NewHandle(s, rec);
+}
+
+Handle SimMachine::OpenFileToAppend(const std::string& path, std::uint32_t share) {
+  Handle file = OpenFile(path, kGenericWrite, share, kOpenAlways);
+  if (file == 0) return 0;
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  OpenFileRec* open = FileOf(s, file);
+  std::size_t names = 0;
+  for (const auto& entry : s.files) names += entry.second == open->node ? 1 : 0;
+  if ((open->node->attributes & kFileAttributeReparsePoint) != 0 || names > 1) {
+    s.handles.erase(file);
+    SetError(s, kErrorCantAccessFile);
+    return 0;
+  }
+  open->position = static_cast<std::int64_t>(open->node->data.size());
+  return file;
 }
 
 bool SimMachine::ReadFile(Handle file, std::size_t maxBytes, std::string* data) {

@@ -153,6 +153,10 @@ class SimMachine : public System {
   // Files and folders (parent folders are made as needed).
   void WriteFileText(const std::string& path, const std::string& content);
   std::optional<std::string> ReadFileText(const std::string& path) const;
+  // Another name for an existing file (a hard link): both names reach the same data.
+  void MakeHardLink(const std::string& existing, const std::string& link);
+  // Marks a file as a link to elsewhere (a reparse point, as a symbolic link is).
+  void MakeReparsePoint(const std::string& path);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   // The version resource of a file (made if missing); nullopt: none.
@@ -270,6 +274,7 @@ class SimMachine : public System {
   bool SetCurrentDirectory(const std::string& path) override;
   Handle OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                   std::uint32_t disposition) override;
+  Handle OpenFileToAppend(const std::string& path, std::uint32_t share) override;
   bool ReadFile(Handle file, std::size_t maxBytes, std::string* data) override;
   bool WriteFile(Handle file, const std::string& data) override;
   std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) override;

@@ -74,6 +74,23 @@ Handle Win32System::OpenFile(const std::string& path, std::uint32_t access, std:
   return file == INVALID_HANDLE_VALUE ? 0 : FromWin(file);
 }
 
+Handle Win32System::OpenFileToAppend(const std::string& path, std::uint32_t share) {
+  // The link itself is opened, not what it points to, so that it can be told and refused.
+  HANDLE file =
+      ::CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1) {
+    ::CloseHandle(file);
+    ::SetLastError(ERROR_CANT_ACCESS_FILE);
+    return 0;
+  }
+  ::SetFilePointer(file, 0, nullptr, FILE_END);
+  return FromWin(file);
+}
+
 bool Win32System::ReadFile(Handle file, std::size_t maxBytes, std::string* data) {
   std::vector<char> buffer(maxBytes + 1, '\0');
   DWORD read = 0;

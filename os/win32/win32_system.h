@@ -54,6 +54,7 @@ class Win32System : public System {
   bool SetCurrentDirectory(const std::string& path) override;
   Handle OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                   std::uint32_t disposition) override;
+  Handle OpenFileToAppend(const std::string& path, std::uint32_t share) override;
   bool ReadFile(Handle file, std::size_t maxBytes, std::string* data) override;
   bool WriteFile(Handle file, const std::string& data) override;
   std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) override;

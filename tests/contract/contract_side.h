@@ -25,6 +25,8 @@ class Side {
   virtual void MakeProgram(const std::string& path, std::uint32_t exitCode) = 0;
   // Makes the machine 64-bit Windows with separate 32- and 64-bit registry views.
   virtual void UseTwoRegistryViews() = 0;
+  // Gives an existing file another name (a hard link); false when the side cannot.
+  virtual bool MakeHardLink(const std::string& existing, const std::string& link) = 0;
 };
 
 // A fresh side for one case; the port is installed for the side's lifetime.

@@ -71,6 +71,30 @@ TEST_F(FilesContract, RemoveDirectoryTakesOnlyAnEmptyFolder) {
   EXPECT_EQ(port().FileAttributes(folder), os::kInvalidFileAttributes);
 }
 
+// A log in a folder that others can write: a file with another name is refused, as it may
+// be someone else's file; a plain one is appended to, and a missing one made.
+TEST_F(FilesContract, OpenToAppendRefusesAFileWithAnotherName) {
+  std::string plain = InScratch("plain.log");
+  ASSERT_TRUE(WriteText(plain, "abc"));
+  os::Handle handle = port().OpenFileToAppend(plain, os::kFileShareRead);
+  ASSERT_NE(handle, 0u);
+  EXPECT_TRUE(port().WriteFile(handle, "def"));
+  port().CloseHandle(handle);
+  EXPECT_EQ(ReadText(plain), "abcdef");
+
+  handle = port().OpenFileToAppend(InScratch("new.log"), os::kFileShareRead);
+  ASSERT_NE(handle, 0u);
+  port().CloseHandle(handle);
+  EXPECT_EQ(ReadText(InScratch("new.log")), "");
+
+  std::string target = InScratch("elsewhere.txt");
+  ASSERT_TRUE(WriteText(target, "keep"));
+  ASSERT_TRUE(side().MakeHardLink(target, InScratch("planted.log")));
+  EXPECT_EQ(port().OpenFileToAppend(InScratch("planted.log"), os::kFileShareRead), 0u);
+  EXPECT_EQ(port().LastError(), os::kErrorCantAccessFile);
+  EXPECT_EQ(ReadText(target), "keep");
+}
+
 TEST_F(FilesContract, OpenAlwaysKeepsTheContentForAppending) {
   std::string file = InScratch("log.txt");
   ASSERT_TRUE(WriteText(file, "abc"));

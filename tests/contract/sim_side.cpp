@@ -22,6 +22,10 @@ class SimSide : public Side {
     });
   }
   void UseTwoRegistryViews() override { machine_->Set64BitWindows(true); }
+  bool MakeHardLink(const std::string& existing, const std::string& link) override {
+    machine_->MakeHardLink(existing, link);
+    return true;
+  }
 
  private:
   static constexpr const char* kScratch = "C:\\TEMP\\contract";

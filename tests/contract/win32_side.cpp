@@ -47,6 +47,11 @@ class Win32Side : public Side {
     made_.push_back(codeFile);
   }
   void UseTwoRegistryViews() override {}  // the prefix is 64-bit Windows already
+  bool MakeHardLink(const std::string& existing, const std::string& link) override {
+    std::error_code error;
+    std::filesystem::create_hard_link(existing, link, error);
+    return !error;
+  }
 
  private:
   std::string scratch_;

@@ -192,3 +192,49 @@ TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
     EXPECT_EQ(machine->Exists(copy), t.kept);
   }
 }
+
+// Run as SYSTEM, the launcher's TEMP is one that users can write: a setup log or a bare
+// LogFile name that someone planted there as a link to another file is refused, so the
+// launcher never writes through it, and the installer is not given it either.
+TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
+  const std::string target = "C:\\WINDOWS\\system32\\config\\protected.txt";
+  struct Case {
+    const char* kind;
+    const char* planted;
+  } cases[] = {
+      {"hard link", "C:\\TEMP\\agent.log"},
+      {"reparse point", "C:\\TEMP\\agent.log"},
+      {"hard link", "C:\\TEMP\\_SETUP.LOG"},
+      {"reparse point", "C:\\TEMP\\_SETUP.LOG"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.kind) + " " + t.planted);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetModuleFileName(kMedium + "setup.exe");
+    machine->WriteFileText(kMedium + "setup.inf",
+                           "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\nLogFile=agent.log\n");
+    machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+    machine->WriteFileText(target, "keep");
+    if (std::string(t.kind) == "hard link") {
+      machine->MakeHardLink(target, t.planted);
+    } else {
+      machine->WriteFileText(t.planted, "");
+      machine->MakeReparsePoint(t.planted);
+    }
+    EXPECT_EQ(RunLauncher("/q"), 0);
+    EXPECT_EQ(machine->ReadFileText(target), "keep");
+    if (std::string(t.kind) == "reparse point") EXPECT_EQ(machine->ReadFileText(t.planted), "");
+    ASSERT_FALSE(machine->Launches().empty());
+    const std::string& line = machine->Launches()[0].commandLine;
+    bool logPlanted = std::string(t.planted) == "C:\\TEMP\\agent.log";
+    EXPECT_EQ(line.find("/lv") == std::string::npos, logPlanted) << line;
+    if (logPlanted) {
+      std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+      EXPECT_NE(log.find("C:\\TEMP\\agent.log is a link or has other names; the installer "
+                         "writes no log."),
+                std::string::npos)
+          << log;
+    }
+  }
+}

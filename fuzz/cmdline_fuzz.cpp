@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/cmdline.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fuzz/fuzz_input.h"
 #include "fw/application.h"
+#include "os/constants.h"
 #include "os/sim/sim_machine.h"
 
 namespace {
@@ -32,6 +34,38 @@ void CheckProgramName(os::ScopedSimMachine& sim, const std::uint8_t* data, std::
       fuzz::Require(fw::ProgramArguments(program + " " + options) == expected);
   }
   sim->SetCodePage(1252);
+}
+
+// A plain reference for well-formed master command lines: the product code is the rest
+// of the word that holds "PRODNAME=", an unquoted ICF path the rest of the word that holds
+// "ICFPATH=" (kept when something of that name exists).
+void CheckAgainstWords(const std::string& text, const app::SetupContext& c) {
+  if (text.find("MASTERSETUP=1") == std::string::npos) return;
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t blank = text.find(' ', start);
+    if (blank == std::string::npos) blank = text.size();
+    words.push_back(text.substr(start, blank - start));
+    start = blank + 1;
+  }
+  auto restAfter = [&words](const std::string& name, std::string* rest) {
+    for (const std::string& word : words) {
+      std::size_t at = word.find(name);
+      if (at == std::string::npos) continue;
+      if (word.compare(at, name.size() + 1, name + "=") != 0) return false;
+      *rest = word.substr(at + name.size() + 1);
+      return true;
+    }
+    return false;
+  };
+  std::string code;
+  if (restAfter("PRODNAME", &code)) fuzz::Require(c.productCode == code);
+  std::string path;
+  std::size_t icf = text.find("ICFPATH");
+  if (icf != std::string::npos && text.find('"', icf) == std::string::npos &&
+      restAfter("ICFPATH", &path))
+    fuzz::Require(c.setupIcfPath ==
+                  (os::sys().FileAttributes(path) != os::kInvalidFileAttributes ? path : ""));
 }
 
 }  // namespace
@@ -61,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.m_lpCmdLine = text;
     app.ParseCommandLine();
     fuzz::Require(app::Ctx().commandLine == text);
+    CheckAgainstWords(text, app::Ctx());
   }
   app::ResetContext();
   return 0;

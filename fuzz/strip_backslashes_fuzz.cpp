@@ -2,10 +2,32 @@
 // the trail byte of a double-byte character.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/setup_log.h"
 #include "fuzz/fuzz_input.h"
 #include "os/sim/sim_machine.h"
+
+namespace {
+
+// The reference: the characters read from the front, then every trailing one-byte
+// backslash taken away. A double-byte character whose second byte is 0x5C stays.
+std::size_t ReferenceLength(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    bool lead = os::sys().IsDbcsLeadByte(static_cast<std::uint8_t>(text[i]));
+    i += (lead && i + 1 < text.size()) ? 2 : 1;
+  }
+  std::size_t end = text.size();
+  while (!starts.empty() && starts.back() == end - 1 && text[end - 1] == '\\') {
+    starts.pop_back();
+    --end;
+  }
+  return end;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static os::ScopedSimMachine* sim = [] {
@@ -18,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string path = input;
   std::size_t length = app::StripTrailingBackslashes(path);
   fuzz::Require(length == path.size() && input.compare(0, length, path) == 0);
+  fuzz::Require(length == ReferenceLength(input));
   // Only backslashes are taken away.
   fuzz::Require(input.find_first_not_of('\\', length) == std::string::npos);
   std::string again = path;

@@ -1,5 +1,6 @@
 #include "install/install_worker.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/outcome.h"
@@ -60,6 +61,11 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
+std::string WithoutQuotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
+}
+
 }  // namespace
 
 void ResolveNetworkSetupDir() {
@@ -98,10 +104,14 @@ int ChooseCommandFormat() {
   return ReinstallTestPasses() ? single + 1 : single;
 }
 
-std::string ComposeCommandLine(int format, const std::string& packagePath,
-                               const std::string& copyPath) {
+std::string ComposeCommandLine(int format, const std::string& packageText,
+                               const std::string& copyText) {
   const app::SetupContext& c = app::Ctx();
   const std::string& lang = c.language;
+  // No Windows path holds a double quote; one in a medium's text would end the quotes
+  // around its path early and hand the rest to the installer as options.
+  const std::string packagePath = WithoutQuotes(packageText);
+  const std::string copyPath = WithoutQuotes(copyText);
   std::string line;
   switch (format) {
     case 1:
@@ -129,7 +139,8 @@ std::string ComposeCommandLine(int format, const std::string& packagePath,
       break;
   }
   if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
-  if (c.msiLogRequested && !c.msiLogPath.empty()) line += " /lv \"" + c.msiLogPath + "\"";
+  if (c.msiLogRequested && !c.msiLogPath.empty())
+    line += " /lv \"" + WithoutQuotes(c.msiLogPath) + "\"";
   return line;
 }
 

@@ -12,11 +12,7 @@ namespace {
 
 constexpr std::size_t kPathBuffer = 260;
 
-struct ResolvedCommand {
-  std::string program;      // full path
-  std::string commandLine;  // the program, quoted when it holds a blank, then any arguments
-  std::string programFolder;
-};
+}  // namespace
 
 // The program is the text up to the first "/", the arguments the rest from that "/" on.
 // A text that is not rooted is taken in the launcher's folder.
@@ -33,6 +29,8 @@ bool ResolveCommand(const std::string& command, ResolvedCommand* out) {
   out->commandLine = QuotedProgram(full) + (arguments.empty() ? "" : " " + arguments);
   return true;
 }
+
+namespace {
 
 // The wait box with the message, in the application's dialog font; none for no message.
 os::Handle OpenWaitBox(const std::string& message) {

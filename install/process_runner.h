@@ -15,14 +15,22 @@ namespace install {
 int RunCommandAndWait(std::string command, std::string message);
 // The same without handle inheritance, at normal priority, in `directory` (none: the
 // launcher's current directory).
-int RunCommandInDirAndWait(std::string command, const std::string* directory,
-                           std::string message);
+int RunCommandInDirAndWait(std::string command, const std::string* directory, std::string message);
 // The full path of a program of the system folder. The launcher starts the system's
 // programs by this path, never by a search that would look in its own folder (the medium,
 // which others may write to), the current folder or PATH first.
 std::string SystemProgramPath(const std::string& fileName);
 // A program's path as the first word of a command line: quoted when it holds a blank.
 std::string QuotedProgram(const std::string& path);
+// What a medium's command text starts: the program by its full path, the command line
+// (the program quoted when it holds a blank, then the arguments) and the program's folder.
+// False when the text names no valid path.
+struct ResolvedCommand {
+  std::string program;
+  std::string commandLine;
+  std::string programFolder;
+};
+bool ResolveCommand(const std::string& command, ResolvedCommand* out);
 // Waits for the object while dispatching the calling thread's messages.
 std::uint32_t WaitWithMessagePump(os::Handle object, std::uint32_t timeoutMs);
 

@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll)
+TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll
+  msiexec_line command_text language_list)
 OUT=build/fuzz
 
 build_targets() {

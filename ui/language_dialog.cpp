@@ -62,6 +62,8 @@ int CLanguageDlg::OnInitDialog() {
         sys.ProfileString(ini, section, "LANGUAGE" + std::to_string(i), "0", kValueBuffer));
     if (entry.size() < kShortestEntry) continue;  // no id and name: nothing to list
     std::string id = entry.substr(entry.size() - kIdLength);
+    // The id reaches the installer's command line unquoted: only a language number counts.
+    if (!app::IsLanguageNumber(id)) continue;
     if (!app::IsDirectory(setupDir + id)) continue;  // the medium lacks this language
     m_aLanguageEntries.push_back(entry);
     m_spec.items.push_back(entry.substr(0, entry.size() - kShortestEntry));

@@ -1,0 +1,34 @@
+// The language dialog's list from any catalogue: a bounded list, only language numbers
+// whose folders exist, and a first selection inside the list.
+#include <cstdint>
+#include <string>
+
+#include "app/catalogue.h"
+#include "app/setup_context.h"
+#include "fuzz/fuzz_input.h"
+#include "os/sim/sim_machine.h"
+#include "ui/language_dialog.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  os::ScopedSimMachine sim;
+  sim->SetModuleFileName("D:\\setup.exe");
+  for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
+    sim->MakeDirectory(folder);
+  sim->WriteFileText("D:\\setupres.ini", std::string(reinterpret_cast<const char*>(data), size));
+  app::ResetContext();
+  app::Ctx().setupDir = "D:\\";
+
+  ui::CLanguageDlg dialog;
+  dialog.m_strCatalogPath = "D:\\setupres.ini";
+  dialog.DoModal();
+  fuzz::Require(dialog.m_aLanguageEntries.size() <= ui::kMostLanguageEntries);
+  for (const std::string& entry : dialog.m_aLanguageEntries)
+    fuzz::Require(entry.size() >= 5 && app::IsLanguageNumber(entry.substr(entry.size() - 4)));
+  if (!sim->Dialogs().empty()) {
+    int initial = sim->Dialogs().back().language.initialSelection;
+    fuzz::Require(initial >= -1 && initial < static_cast<int>(dialog.m_aLanguageEntries.size()));
+  }
+  fuzz::Require(dialog.m_nSelected < static_cast<int>(dialog.m_aLanguageEntries.size()));
+  app::ResetContext();
+  return 0;
+}

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll)
+TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll statusmon)
 OUT=build/fuzz
 
 build_targets() {

@@ -22,7 +22,16 @@ bool Win32System::ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string
   std::vector<char> buffer(maxMessage != 0 ? maxMessage : 65536, '\0');
   DWORD read = 0;
   if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-    return false;
+    // A message longer than the buffer stays first in the slot, and every later message
+    // would wait behind it for ever: read it again at its own size.
+    DWORD nextSize = MAILSLOT_NO_MESSAGE;
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+        !::GetMailslotInfo(handle, nullptr, &nextSize, nullptr, nullptr) ||
+        nextSize == MAILSLOT_NO_MESSAGE || nextSize <= buffer.size()) {
+      return false;
+    }
+    buffer.assign(nextSize, '\0');
+    if (!::ReadFile(handle, buffer.data(), nextSize, &read, nullptr)) return false;
   }
   if (message != nullptr) message->assign(buffer.data(), read);
   return true;

@@ -90,15 +90,20 @@ std::string SummaryLine(const Summary& s) {
   line.resize(line.size() - 2);
   if (s.byState[int(MachineState::kNotReported)] != 0)
     line += "; " + std::to_string(s.byState[int(MachineState::kNotReported)]) + " not reported";
-  line += " | " + std::to_string(s.messages) + " messages, " + std::to_string(s.unreadable) +
-          " unreadable";
+  return line;
+}
+
+std::string MessagesLine(const Summary& s) {
+  std::string line =
+      std::to_string(s.messages) + " messages, " + std::to_string(s.unreadable) + " unreadable";
   if (s.overflow != 0) line += ", " + std::to_string(s.overflow) + " beyond the table";
   return line;
 }
 
 std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t nowMs,
                                      const std::string& title, const ViewSize& size) {
-  std::vector<std::string> lines = {title, SummaryLine(table.summary())};
+  std::vector<std::string> lines = {title + " | " + MessagesLine(table.summary()),
+                                    SummaryLine(table.summary())};
   if (table.summary().unreadable != 0) {
     const Datagram& d = table.lastUnreadable();
     lines.push_back("last unreadable, " +

@@ -1,6 +1,7 @@
-// The table as a person reads it on a console: a title, a summary line that counts
-// machines by state, a header and one line per computer, the computers that need attention
-// first. Pure text; the monitor's shell draws it in place or prints it.
+// The table as a person reads it on a console: a title with the count of messages, a
+// summary line that counts machines by state, the last unreadable datagram, a header and one line
+// per computer, the computers that need attention first. Pure text; the monitor's shell draws it in
+// place or prints it.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,10 @@ struct ViewSize {
   std::size_t height = 25;  // lines the view may have
 };
 
-// "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed | 9 messages, 2 unreadable"
+// "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported"
 std::string SummaryLine(const Summary& summary);
+// "9 messages, 2 unreadable", and the status messages of computers beyond the table.
+std::string MessagesLine(const Summary& summary);
 
 // The view at `nowMs` (milliseconds since the monitor started); `title` heads it. Every
 // line is cut to the width; rows that do not fit are counted on the last line.

@@ -202,9 +202,8 @@ TEST(StatusView, ShowsAttentionFirstAndCountsWhatDoesNotFit) {
   Apply(table, Status("PC3", 26, 3, "Setup cannot continue"), 62000);
   Apply(table, "SETUPSTATUS\t1\tT", 64000);
   std::vector<std::string> expected = {
-      "statusmon on \\\\.\\mailslot\\SetupStatus",
-      "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported | 4 "
-      "messages, 1 unreadable",
+      "statusmon on \\\\.\\mailslot\\SetupStatus | 4 messages, 1 unreadable",
+      "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported",
       "last unreadable, 1s ago: cut, 15 bytes: SETUPSTATUS\\t1\\tT",
       "",
       "COMPUTER        STATUS                 STARTED  LAST   OUTCOME        PRODUCT / TEXT",
@@ -339,25 +338,22 @@ TEST_F(MonitorTest, WithoutAConsolePrintsTodaysLinesAndTheTableOnlyWhenAsked) {
   out = RecordingOutput();
   EXPECT_EQ(Run({"--table", "--count", "2"}, messages), 0);
   ASSERT_GE(out.lines.size(), 6u);
-  EXPECT_EQ(
-      out.lines[1],
-      "1 machine: 1 running, 0 installed, 0 restart needed, 0 failed | 2 messages, 1 unreadable");
+  EXPECT_EQ(out.lines[0], "statusmon on \\\\.\\mailslot\\SetupStatus | 2 messages, 1 unreadable");
+  EXPECT_EQ(out.lines[1], "1 machine: 1 running, 0 installed, 0 restart needed, 0 failed");
   EXPECT_EQ(out.lines.back().rfind("PC1             5 installer started", 0), 0u);
 }
 
 TEST_F(MonitorTest, OnAConsoleDrawsTheTableInPlace) {
-  sim->SetOutputConsole(os::ConsoleArea{60, 12});
+  sim->SetOutputConsole(os::ConsoleArea{80, 12});
   EXPECT_EQ(Run({"--count", "3"}, {Status("PC1", 5, 1), Status("PC2", 5, 1), Status("PC1", 4, 2)}),
             0);
   EXPECT_TRUE(out.lines.empty());
   std::vector<std::string> shown = sim->ConsoleLines();
   ASSERT_EQ(shown.size(), 6u);
-  EXPECT_EQ(shown[1], std::string("2 machines: 1 running, 1 installed, 0 restart needed, 0 "
-                                  "failed | 3 messages, 0 unreadable")
-                          .substr(0, 59));
+  EXPECT_EQ(shown[1], "2 machines: 1 running, 1 installed, 0 restart needed, 0 failed");
   EXPECT_EQ(shown[4].substr(0, 8), "PC2     ");
   EXPECT_EQ(shown[5].substr(0, 8), "PC1     ");
-  for (const std::string& line : shown) EXPECT_LE(line.size(), 59u);
+  for (const std::string& line : shown) EXPECT_LE(line.size(), 79u);
 }
 
 TEST_F(MonitorTest, RefusesWhatItCannotDo) {

@@ -16,6 +16,11 @@ std::string Fold(const std::string& name) {
 
 std::string Bounded(const std::string& text, std::size_t max) { return text.substr(0, max); }
 
+// A name as a row shows it: printable and bounded.
+std::string ComputerName(const std::string& sent) {
+  return Printable(Bounded(sent, kMaxComputerName)).substr(0, kMaxComputerName);
+}
+
 // The outcome a message says, or kNotReported when it says none (a code the launcher
 // never sends).
 MachineState StateOf(const cls::StatusMessage& m) {
@@ -53,7 +58,7 @@ bool EndedWell(MachineState state) {
 StatusTable::StatusTable(std::size_t maxRows) : maxRows_(maxRows) {}
 
 Row* StatusTable::FindOrAdd(const std::string& computer) {
-  std::string name = Printable(Bounded(computer, kMaxComputerName)).substr(0, kMaxComputerName);
+  std::string name = ComputerName(computer);
   std::string key = Fold(name);
   auto found = index_.find(key);
   if (found != index_.end()) return &rows_[found->second];
@@ -92,6 +97,8 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
     return nullptr;
   }
   if (row->messages++ == 0) {
+    // A computer expected under another spelling is shown as it names itself.
+    row->computer = ComputerName(m.sender);
     ++summary_.reported;
     row->firstMs = at.ms;
     row->started = at.time;

@@ -189,7 +189,8 @@ TEST(StatusTable, ExpectedComputersCountUntilTheyReport) {
   EXPECT_FALSE(table.AllEndedWell());
   Apply(table, Status("PC2", 30, 2, "Restart needed", 'P', "ZODIDEZ"));
   EXPECT_TRUE(table.AllEndedWell());
-  EXPECT_EQ(table.rows().size(), 2u);
+  ASSERT_EQ(table.rows().size(), 2u);
+  EXPECT_EQ(table.rows()[1].computer, "PC2");  // as it names itself
 }
 
 // --- What the operator sees ---------------------------------------------------------------

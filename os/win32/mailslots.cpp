@@ -38,8 +38,11 @@ bool Win32System::ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string
 }
 
 bool Win32System::WriteMailslot(const std::string& path, const std::string& message) {
-  HANDLE slot = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for writing too: with read sharing alone, a second writer of this computer (the
+  // heartbeat thread beside the install, another launcher) fails with a sharing violation
+  // while the first has the slot open, and its message is lost.
+  HANDLE slot = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (slot == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   BOOL ok =

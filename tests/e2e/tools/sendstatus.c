@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     return Usage();
   }
 
-  HANDLE file = CreateFileA(slot, GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file = CreateFileA(slot, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) {
     fprintf(stderr, "sendstatus: cannot open %s: error %lu\n", slot, (unsigned long)GetLastError());
     return 1;

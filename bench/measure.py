@@ -2,7 +2,8 @@
 """The launcher's benchmark under Wine; bench/run.sh builds, prepares the media and calls it.
 
 Prints one table: hand-off overhead against a floor program, CPU while waiting, size and
-imports, peak memory. Each process is accounted by the kernel: wall time around fork and
+imports, peak memory, and the status monitor's rate and memory under a push's load
+(bench/statusmon_load.py). Each process is accounted by the kernel: wall time around fork and
 wait4, CPU time and peak resident memory (ru_maxrss, the process's VmHWM at its end) from
 wait4's rusage, CPU during a wait from /proc/<pid>/stat. The Wine loader execs into the
 Windows process, so the child's pid is the launcher's own process.
@@ -15,6 +16,8 @@ import sys
 import time
 from dataclasses import dataclass
 from pathlib import Path
+
+from statusmon_load import statusmon_rows
 
 WINDOWS_DLLS = {
     "KERNEL32", "USER32", "GDI32", "ADVAPI32", "SHELL32", "MPR", "WS2_32", "WSOCK32",
@@ -244,13 +247,22 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--wait-ms", type=int, default=20000)
+    parser.add_argument("--statusmon", required=True)
+    parser.add_argument("--statusflood", required=True)
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("--only", choices=["statusmon"])
     args = parser.parse_args()
 
+    monitor = statusmon_rows(Row, met, args.wine, args.statusmon, args.statusflood,
+                             Path(args.workdir) / "statusmon")
+    if args.only == "statusmon":
+        print_table(monitor)
+        return
     rows = handoff_rows(measure_handoff(args))
     rows += wait_rows(args)
     rows += size_rows("i686", args.setup_i686, args.objdump_i686, TARGET_I686_BYTES)
     rows += size_rows("x64", args.setup_x64, args.objdump_x64, 0)
-    print_table(rows)
+    print_table(rows + monitor)
 
 
 if __name__ == "__main__":

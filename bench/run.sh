@@ -4,6 +4,7 @@
 # one table of figures, targets and whether each is met (bench/measure.py).
 #
 #   bench/run.sh            BENCH_RUNS (default 20) runs per hand-off figure
+#   BENCH_ONLY=statusmon bench/run.sh    only the status monitor's figures
 #
 # A script that prints figures, never a test: the numbers depend on the machine's load.
 set -euo pipefail
@@ -73,6 +74,8 @@ main() {
     --preinstall-dir "$preinstall_dir" --preinstall-win 'C:\bench\preinstall' \
     --setup-i686 "$root/build/win32/setup.exe" --setup-x64 "$win64/setup.exe" \
     --objdump-i686 i686-w64-mingw32-objdump --objdump-x64 x86_64-w64-mingw32-objdump \
+    --statusmon "$win64/statusmon/statusmon.exe" --statusflood "$win64/bench/tools/statusflood.exe" \
+    --workdir "$root/build/bench-work" ${BENCH_ONLY:+--only "$BENCH_ONLY"} \
     --runs "${BENCH_RUNS:-20}"
 }
 

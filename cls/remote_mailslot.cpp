@@ -13,11 +13,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -80,7 +89,8 @@ std::string EncodeStatus(const StatusMessage& m) {
 
 std::optional<StatusMessage> DecodeStatus(const std::string& data) {
   std::vector<std::string> f = SplitTabs(data);
-  if (f.size() != 11 || f[0] != "SETUPSTATUS" || f[1] != "1" || f[2].size() != 1) return std::nullopt;
+  if (f.size() != 11 || f[0] != "SETUPSTATUS" || f[1] != "1" || f[2].size() != 1)
+    return std::nullopt;
   StatusMessage m;
   m.form = f[2][0];
   if (!ParseNumber(f[3], &m.code) || !ParseNumber(f[4], &m.level) ||
@@ -95,12 +105,13 @@ std::optional<StatusMessage> DecodeStatus(const std::string& data) {
 
 std::string DescribeStatus(const StatusMessage& m) {
   std::string line = "code=" + std::to_string(m.code) + " level=" + std::to_string(m.level);
-  if (m.form == 'P') line += " product=" + m.productCode;
+  // Every text escaped as in the message, so that no sender can break or forge a line.
+  if (m.form == 'P') line += " product=" + Escape(m.productCode);
   if (m.form == 'H')
-    line += " source=" + m.source + " position=" + std::to_string(m.position) +
+    line += " source=" + Escape(m.source) + " position=" + std::to_string(m.position) +
             " level2=" + std::to_string(m.level2);
   if (m.form != 'S') line += " text=\"" + Escape(m.text) + "\"";
-  if (!m.sender.empty()) line += " from=" + m.sender;
+  if (!m.sender.empty()) line += " from=" + Escape(m.sender);
   return line;
 }
 

@@ -61,6 +61,12 @@ struct LocalTime {
   std::uint32_t year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+// The visible window of a console, in characters.
+struct ConsoleArea {
+  std::uint32_t columns = 80;
+  std::uint32_t rows = 25;
+};
+
 // The launcher's main window: what it shows, and the launcher's side of its messages.
 struct MainWindowSpec {
   std::string caption;
@@ -314,6 +320,14 @@ class System {
   virtual bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) = 0;
   // Opens `path` (\\host\mailslot\name), writes one message and closes it; never waits.
   virtual bool WriteMailslot(const std::string& path, const std::string& message) = 0;
+
+  // --- The console of standard output (statusmon.exe) ----------------------------------
+  // The visible window of the console that standard output writes to; nullopt when
+  // standard output is no console (a file, a pipe).
+  virtual std::optional<ConsoleArea> OutputConsole() = 0;
+  // Shows `lines` from the top of that window, each cut to its width, blanks the rest of
+  // the window and puts the cursor below the last line; false when there is no console.
+  virtual bool DrawConsole(const std::vector<std::string>& lines) = 0;
 };
 
 // The implementation in use. The product installs the Win32 one at start; a test installs

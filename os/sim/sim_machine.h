@@ -147,6 +147,10 @@ class SimMachine : public System {
   void SetSystemMetric(int index, int value);
   // The wall-clock time at virtual time 0; LocalTimeNow adds the virtual clock to it.
   void SetLocalTime(const LocalTime& time);
+  // Standard output as a console of this size (nullopt, the default: a file); the lines
+  // DrawConsole showed last.
+  void SetOutputConsole(const std::optional<ConsoleArea>& area);
+  std::vector<std::string> ConsoleLines() const;
   // A privilege the process token lacks: AdjustPrivilege answers ERROR_NOT_ALL_ASSIGNED.
   void SetPrivilegeAvailable(const std::string& name, bool available);
 
@@ -342,6 +346,8 @@ class SimMachine : public System {
   Handle CreateMailslot(const std::string& name, std::uint32_t maxMessage) override;
   bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) override;
   bool WriteMailslot(const std::string& path, const std::string& message) override;
+  std::optional<ConsoleArea> OutputConsole() override;
+  bool DrawConsole(const std::vector<std::string>& lines) override;
 
  private:
   struct State;

@@ -248,6 +248,8 @@ struct SimState {
   std::vector<SimMailslotMessage> mailslotMessages;
   std::map<std::string, std::shared_ptr<MailslotRec>> mailslots;  // by folded name
   std::map<std::string, std::shared_ptr<MutexRec>> mutexes;       // by name (case kept)
+  std::optional<ConsoleArea> console;     // standard output's console; none: a file
+  std::vector<std::string> consoleLines;  // what DrawConsole showed last
   std::map<Handle, WindowRec> windows;
   Handle nextWindow = 0x20010;
   bool mainWindowFails = false;

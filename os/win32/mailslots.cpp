@@ -22,15 +22,27 @@ bool Win32System::ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string
   std::vector<char> buffer(maxMessage != 0 ? maxMessage : 65536, '\0');
   DWORD read = 0;
   if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-    return false;
+    // A message longer than the buffer stays first in the slot, and every later message
+    // would wait behind it for ever: read it again at its own size.
+    DWORD nextSize = MAILSLOT_NO_MESSAGE;
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+        !::GetMailslotInfo(handle, nullptr, &nextSize, nullptr, nullptr) ||
+        nextSize == MAILSLOT_NO_MESSAGE || nextSize <= buffer.size()) {
+      return false;
+    }
+    buffer.assign(nextSize, '\0');
+    if (!::ReadFile(handle, buffer.data(), nextSize, &read, nullptr)) return false;
   }
   if (message != nullptr) message->assign(buffer.data(), read);
   return true;
 }
 
 bool Win32System::WriteMailslot(const std::string& path, const std::string& message) {
-  HANDLE slot = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for writing too: with read sharing alone, a second writer of this computer (the
+  // heartbeat thread beside the install, another launcher) fails with a sharing violation
+  // while the first has the slot open, and its message is lost.
+  HANDLE slot = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (slot == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   BOOL ok =

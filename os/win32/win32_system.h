@@ -121,6 +121,8 @@ class Win32System : public System {
   Handle CreateMailslot(const std::string& name, std::uint32_t maxMessage) override;
   bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) override;
   bool WriteMailslot(const std::string& path, const std::string& message) override;
+  std::optional<ConsoleArea> OutputConsole() override;
+  bool DrawConsole(const std::vector<std::string>& lines) override;
 
   std::optional<FileVersion> FileVersionOf(const std::string& path) override;
   LocalTime LocalTimeNow() override;

@@ -1,0 +1,91 @@
+"""statusmon.exe under a push's load, for bench/measure.py.
+
+Several local senders (bench/tools/statusflood.c) write status messages to the monitor's
+mailslot as fast as they can, from ten thousand invented computers in turn. The monitor
+runs as a pipeline runs it (--json --until-quiet) and ends by itself; its summary object
+says how many datagrams it took and when the first and the last arrived, so the rate is
+the one it sustained, and received against sent says whether any was lost. Its peak
+resident memory comes from wait4, with ten thousand rows and with the table's bound of a
+hundred thousand.
+"""
+import json
+import os
+import re
+import subprocess
+import time
+from pathlib import Path
+
+SLOT_NAME = "BenchStatus"
+# Heartbeats every 10 s from ten thousand machines installing shared components.
+TARGET_RATE = 1000
+QUIET_S = 3
+# The most computers the monitor keeps rows for (statusmon/status_table.h).
+MOST_ROWS = 100_000
+
+
+def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds):
+    """One push: returns (sent, failed, the monitor's summary, its peak resident KiB,
+    the rate the senders offered)."""
+    workdir.mkdir(parents=True, exist_ok=True)
+    out_path, err_path = workdir / "statusmon.json", workdir / "statusmon.err"
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        monitor = subprocess.Popen([wine, statusmon, "--json", "--until-quiet", str(QUIET_S),
+                                    "--name", SLOT_NAME], stdout=out, stderr=err)
+        deadline = time.monotonic() + 60
+        while b"listening on" not in err_path.read_bytes():
+            if monitor.poll() is not None or time.monotonic() > deadline:
+                raise SystemExit(f"bench: statusmon did not start: {err_path.read_text()}")
+            time.sleep(0.05)
+        per_sender = names // senders
+        floods = [subprocess.Popen([wine, statusflood, "\\\\.\\mailslot\\" + SLOT_NAME, "BENCH",
+                                    str(i * per_sender), str(per_sender), str(rounds)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                  for i in range(senders)]
+        reports = [flood.communicate()[0] for flood in floods]
+        _, _, usage = os.wait4(monitor.pid, 0)
+    sent = failed = 0
+    slowest_ms = 1
+    for report in reports:
+        fields = dict(re.findall(r"(\w+)=(\d+)", report))
+        if "sent" not in fields:
+            raise SystemExit(f"bench: a sender reported nothing: {report!r}")
+        sent += int(fields["sent"])
+        failed += int(fields["failed"])
+        slowest_ms = max(slowest_ms, int(fields["ms"]))
+    summary = json.loads(out_path.read_bytes().splitlines()[-1])
+    return sent, failed, summary, usage.ru_maxrss, sent * 1000 / slowest_ms
+
+
+def statusmon_rows(Row, met, wine, statusmon, statusflood, workdir, senders=4, rounds=5, runs=3):
+    """Each push `runs` times: the median rate, the lowest peak memory (under Wine it varies
+    by some ten MiB from one start to the next, whatever the program does)."""
+    names = 10_000
+    many = [run_push(wine, statusmon, statusflood, workdir / "many", senders, names, rounds)
+            for _ in range(runs)]
+    # The table's bound: what a row costs shows above Wine's own variation.
+    most = [run_push(wine, statusmon, statusflood, workdir / "most", senders, MOST_ROWS, 1)
+            for _ in range(runs)]
+    sent = sum(r[0] for r in many)
+    failed = sum(r[1] for r in many)
+    received = sum(r[2]["messages"] for r in many)
+    rates = sorted(r[2]["messages"] / (max(r[2]["last_ms"] - r[2]["first_ms"], 1) / 1000)
+                   for r in many)
+    offered = sorted(r[4] for r in many)[runs // 2]
+    rss_kb = min(r[3] for r in many)
+    most_kb = min(r[3] for r in most)
+    rate = rates[runs // 2]
+    computers = many[0][2]["reported"]
+    return [
+        Row(f"statusmon: received / sent ({runs} pushes, {senders} senders, {computers:,} "
+            f"computers)", f"{received:,} / {sent:,} ({failed} writes failed)", "none lost",
+            met(received == sent and failed == 0)),
+        Row("statusmon: sustained rate, --json (median)", f"{rate:,.0f} messages/s "
+            f"(senders offered {offered:,.0f}/s)", f">= {TARGET_RATE:,}/s",
+            met(rate >= TARGET_RATE)),
+        Row(f"statusmon: peak resident, {computers:,} rows (lowest)", f"{rss_kb / 1024:.1f} MiB",
+            "", ""),
+        Row(f"statusmon: peak resident, {MOST_ROWS:,} rows (lowest)", f"{most_kb / 1024:.1f} MiB",
+            "(information)", ""),
+        Row("  a row, its share of the summary object included (derived)",
+            f"{(most_kb - rss_kb) * 1024 / (MOST_ROWS - names):,.0f} bytes", "(information)", ""),
+    ]

@@ -1,0 +1,64 @@
+// statusmon's reading of the status mailslot: datagrams of any bytes (cut at NULs into up
+// to eight, the last keeping its NULs) read, applied to a small table, shown and written as
+// JSON. A datagram may change its own computer's row only, and every output stays bounded,
+// on one line and, for JSON, 7-bit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "statusmon/datagram.h"
+#include "statusmon/json_lines.h"
+#include "statusmon/status_table.h"
+#include "statusmon/table_view.h"
+
+namespace {
+
+bool OneJsonLine(const std::string& json) {
+  for (unsigned char c : json)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return json.size() >= 2 && json.front() == '{' && json.back() == '}';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  statusmon::StatusTable table(4);
+  table.Expect("PC1");
+  std::uint64_t ms = 0;
+  for (const std::string& bytes : fuzz::Split(data, size, 8)) {
+    // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.
+    for (const std::string& input :
+         {bytes, "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1"}) {
+      std::vector<std::uint64_t> before;
+      for (const statusmon::Row& row : table.rows()) before.push_back(row.messages);
+      statusmon::Datagram d = statusmon::ReadDatagram(input);
+      statusmon::Arrival at;
+      at.ms = ms += 700;
+      const statusmon::Row* changed = table.Apply(d, at);
+      fuzz::Require(d.kind == statusmon::DatagramKind::kStatus || changed == nullptr);
+      fuzz::Require(table.rows().size() <= 4 && table.rows().size() >= before.size());
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        const statusmon::Row& row = table.rows()[i];
+        fuzz::Require(row.messages == before[i] + (&row == changed ? 1 : 0));
+      }
+      std::size_t counted = 0;
+      for (std::size_t n : table.summary().byState) counted += n;
+      fuzz::Require(counted == table.rows().size());
+      for (const statusmon::Row& row : table.rows())
+        fuzz::Require(row.computer.size() <= statusmon::kMaxComputerName &&
+                      row.text.size() <= statusmon::kMaxRowText &&
+                      row.product.size() <= statusmon::kMaxRowText);
+
+      fuzz::Require(OneJsonLine(statusmon::MessageJson(d, at)));
+      fuzz::Require(statusmon::DescribeDatagram(d).find_first_of("\r\n") == std::string::npos);
+    }
+  }
+  fuzz::Require(OneJsonLine(statusmon::SummaryJson(table)));
+  statusmon::ViewSize view{40, 9};
+  std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view);
+  fuzz::Require(lines.size() <= view.height);
+  for (const std::string& line : lines)
+    fuzz::Require(line.size() <= view.width && line.find_first_of("\r\n") == std::string::npos);
+  return 0;
+}

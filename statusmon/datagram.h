@@ -1,0 +1,49 @@
+// What arrives on the status mailslot, read without trusting it: any computer of the domain
+// may write to the slot, any bytes of any length. A datagram is a status message of the
+// layout in cls/remote_mailslot.h, or it is kept only as a short, printable excerpt with the
+// reason it is not one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cls/remote_mailslot.h"
+
+namespace statusmon {
+
+enum class DatagramKind {
+  kStatus,       // a status message of a known form
+  kTooLong,      // longer than any launcher sends
+  kNotText,      // holds control bytes (a NUL, a line end, ...), so it is no message of ours
+  kCut,          // the start of a status message, fields missing
+  kUnknownForm,  // a status message of a form letter that has no meaning
+  kNotStatus,    // text, but not in the layout
+};
+
+// The longest datagram taken as a status message. A launcher's longest is a catalogue text
+// of 519 bytes, escaped to at most twice that, with a product code and a computer name.
+constexpr std::size_t kMaxStatusBytes = 4096;
+// How much of a datagram that is no status message is kept to be shown.
+constexpr std::size_t kExcerptBytes = 160;
+
+struct Datagram {
+  DatagramKind kind = DatagramKind::kNotStatus;
+  cls::StatusMessage message;  // kind kStatus
+  std::size_t size = 0;        // bytes received
+  std::string excerpt;         // other kinds: the first kExcerptBytes bytes
+};
+
+Datagram ReadDatagram(const std::string& data);
+
+// "status", "too long", "not text", "cut", "unknown form", "not a status message".
+const char* KindName(DatagramKind kind);
+
+// One line for a person watching: DescribeStatus of a status message; otherwise the kind
+// and the excerpt, "raw: <data>" for text that is not in the layout.
+std::string DescribeDatagram(const Datagram& datagram);
+
+// Control bytes made visible (\t, \r, \n, \xNN), so that the text stays on one line and
+// cannot move a console's cursor.
+std::string Printable(const std::string& data);
+
+}  // namespace statusmon

@@ -1,0 +1,226 @@
+#include "statusmon/monitor.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "fw/text_file.h"
+#include "statusmon/json_lines.h"
+#include "statusmon/table_view.h"
+
+namespace statusmon {
+
+namespace {
+
+// How long one read waits, so that the idle time is checked and the ages shown advance.
+constexpr std::uint32_t kReadSliceMs = 200;
+// The live table is drawn at most this often while messages arrive, and at least this
+// often while they do not.
+constexpr std::uint32_t kRedrawMs = 250;
+constexpr std::uint32_t kRefreshMs = 1000;
+// --until-quiet takes seconds up to a day.
+constexpr std::uint64_t kMaxQuietSeconds = 86400;
+
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* value) {
+  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno != 0 || v > max) return false;
+  *value = v;
+  return true;
+}
+
+// A full mailslot path is taken as it is; a plain name is a slot on this computer.
+std::string SlotPath(const std::string& name) {
+  if (name.rfind("\\\\", 0) == 0) return name;
+  return "\\\\.\\mailslot\\" + name;
+}
+
+void AddExpected(const std::string& line, StatusTable* table) {
+  std::size_t first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || line[first] == '#' || line[first] == ';') return;
+  std::size_t last = line.find_last_not_of(" \t\r\n");
+  table->Expect(line.substr(first, last - first + 1));
+}
+
+// One computer name a line; blanks around it, empty lines and lines starting with # or ;
+// are skipped. A line is kept up to a bound, so that any file can be read.
+bool ReadExpected(const std::string& path, StatusTable* table) {
+  fw::TextFileReader reader(path);
+  if (!reader.IsOpen()) return false;
+  std::string line, piece;
+  while (reader.ReadString(256, &piece)) {
+    if (line.size() < 256) line += piece;
+    if (!piece.empty() && piece.back() == '\n') {
+      AddExpected(line, table);
+      line.clear();
+    }
+  }
+  AddExpected(line, table);
+  return true;
+}
+
+class Monitor {
+ public:
+  Monitor(const Options& options, os::System& sys, Output& out)
+      : options_(options), sys_(sys), out_(out), path_(SlotPath(options.name)) {}
+
+  int Run() {
+    if (!options_.expectFile.empty() && !ReadExpected(options_.expectFile, &table_)) {
+      out_.Error("statusmon: cannot read " + options_.expectFile);
+      return kExitCannotListen;
+    }
+    os::Handle slot = sys_.CreateMailslot(path_, 0);
+    if (slot == 0) {
+      out_.Error("statusmon: cannot create " + path_ + ": error " +
+                 std::to_string(sys_.LastError()));
+      return kExitCannotListen;
+    }
+    out_.Error("statusmon: listening on " + path_);
+    live_ = !options_.json && options_.view != View::kLines && sys_.OutputConsole().has_value();
+    lastTick_ = sys_.TickCount();
+    Loop(slot);
+    sys_.CloseHandle(slot);
+    Finish();
+    if (options_.untilQuiet && !table_.AllEndedWell()) return kExitNotAllWell;
+    return kExitOk;
+  }
+
+ private:
+  // Milliseconds since the start, past the tick count's wrap after 49 days.
+  std::uint64_t Now() {
+    const std::uint32_t tick = sys_.TickCount();
+    elapsed_ += std::uint32_t(tick - lastTick_);
+    lastTick_ = tick;
+    return elapsed_;
+  }
+
+  void Loop(os::Handle slot) {
+    std::uint64_t received = 0, lastMessageAt = 0, lastDrawAt = 0;
+    bool dirty = live_;
+    std::string data;
+    while (options_.count == 0 || received < options_.count) {
+      const std::uint64_t readStartedAt = Now();
+      if (sys_.ReadMailslot(slot, kReadSliceMs, &data)) {
+        ++received;
+        lastMessageAt = Now();
+        Take(data, lastMessageAt);
+        dirty = live_;
+      } else {
+        const std::uint64_t quiet = Now() - lastMessageAt;
+        if ((options_.idleExitMs != 0 && quiet >= options_.idleExitMs) ||
+            (options_.untilQuiet && quiet >= options_.untilQuietMs))
+          break;
+        // The read failed at once rather than timing out: don't spin.
+        if (Now() - readStartedAt < kReadSliceMs / 2) sys_.Sleep(kReadSliceMs);
+      }
+      const std::uint64_t now = Now();
+      if (live_ && ((dirty && now - lastDrawAt >= kRedrawMs) || now - lastDrawAt >= kRefreshMs)) {
+        Draw(now);
+        lastDrawAt = now;
+        dirty = false;
+      }
+    }
+  }
+
+  void Take(const std::string& data, std::uint64_t ms) {
+    Arrival at;
+    at.ms = ms;
+    at.time = sys_.LocalTimeNow();
+    Datagram d = ReadDatagram(data);
+    table_.Apply(d, at);
+    if (options_.json)
+      out_.Line(MessageJson(d, at));
+    else if (!live_ && options_.view != View::kTable)
+      out_.Line(DescribeDatagram(d));
+  }
+
+  std::string Title() { return "statusmon on " + path_; }
+
+  void Draw(std::uint64_t now) {
+    os::ConsoleArea area = sys_.OutputConsole().value_or(os::ConsoleArea());
+    ViewSize size;
+    // The last column stays empty: a full line would wrap the console's cursor.
+    size.width = area.columns > 1 ? area.columns - 1 : 1;
+    size.height = area.rows > 1 ? area.rows - 1 : 1;
+    sys_.DrawConsole(RenderTable(table_, now, Title(), size));
+  }
+
+  void Finish() {
+    const std::uint64_t now = Now();
+    if (options_.json) {
+      out_.Line(SummaryJson(table_));
+    } else if (live_) {
+      Draw(now);
+    } else if (options_.view == View::kTable) {
+      ViewSize everything;
+      everything.width = 1u << 16;
+      everything.height = table_.rows().size() + 8;
+      for (const std::string& line : RenderTable(table_, now, Title(), everything)) out_.Line(line);
+    }
+  }
+
+  const Options& options_;
+  os::System& sys_;
+  Output& out_;
+  const std::string path_;
+  StatusTable table_;
+  bool live_ = false;
+  std::uint32_t lastTick_ = 0;
+  std::uint64_t elapsed_ = 0;
+};
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: statusmon [--json] [--lines | --table] [--until-quiet SECONDS] [--expect FILE]\n"
+         "                 [--count N] [--idle-exit MS] [--name NAME]\n"
+         "  --json                 one JSON object a message, and a summary object at the end\n"
+         "  --lines                one line a message, also on a console\n"
+         "  --table                the table, also when the output is no console (printed at the "
+         "end)\n"
+         "  --until-quiet SECONDS  exit after SECONDS without a message; exit code 0 only when\n"
+         "                         every computer ended installed, 3 otherwise\n"
+         "  --expect FILE          the computers the push targets, one a line\n"
+         "  --count N              exit after N messages\n"
+         "  --idle-exit MS         exit after MS milliseconds without a message\n"
+         "  --name NAME            listen on \\\\.\\mailslot\\NAME (default SetupStatus)\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--json") {
+      options->json = true;
+      continue;
+    }
+    if (option == "--lines" || option == "--table") {
+      options->view = option == "--lines" ? View::kLines : View::kTable;
+      continue;
+    }
+    if (i + 1 == args.size()) return false;
+    const std::string& value = args[++i];
+    std::uint64_t number = 0;
+    if (option == "--count" && ParseNumber(value, UINT64_MAX, &number)) {
+      options->count = number;
+    } else if (option == "--idle-exit" && ParseNumber(value, UINT32_MAX - 1, &number)) {
+      options->idleExitMs = std::uint32_t(number);
+    } else if (option == "--until-quiet" && ParseNumber(value, kMaxQuietSeconds, &number)) {
+      options->untilQuiet = true;
+      options->untilQuietMs = std::uint32_t(number * 1000);
+    } else if (option == "--expect" && !value.empty()) {
+      options->expectFile = value;
+    } else if (option == "--name" && !value.empty()) {
+      options->name = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunMonitor(const Options& options, os::System& sys, Output& out) {
+  return Monitor(options, sys, out).Run();
+}
+
+}  // namespace statusmon

@@ -1,0 +1,54 @@
+// statusmon's loop over the port: listens on the status mailslot, keeps the table of the
+// computers that report and shows it as the options ask. main() only parses the command
+// line and installs the Win32 port; the native tests run the loop on the simulated machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cls/remote_mailslot.h"
+#include "os/system.h"
+
+namespace statusmon {
+
+enum class View {
+  kAuto,   // the live table on a console, plain lines otherwise
+  kLines,  // one line a message, as DescribeDatagram writes it
+  kTable,  // the table: live on a console, printed once at the end otherwise
+};
+
+struct Options {
+  std::string name = cls::kStatusMailslotName;
+  std::uint64_t count = 0;         // exit after this many datagrams; 0: no limit
+  std::uint32_t idleExitMs = 0;    // exit after this long without one; 0: never
+  std::uint32_t untilQuietMs = 0;  // the same, with the exit code of the push; 0: never
+  bool untilQuiet = false;
+  bool json = false;  // JSON lines instead of the view
+  View view = View::kAuto;
+  std::string expectFile;  // computers the push targets, one a line
+};
+
+// The exit codes; every one tells a deployment tool the truth.
+enum ExitCode {
+  kExitOk = 0,            // ended; with --until-quiet: every computer ended well
+  kExitCannotListen = 1,  // the slot could not be made, or the --expect file not read
+  kExitUsage = 2,
+  kExitNotAllWell = 3,  // --until-quiet: a computer failed, still ran, or never reported
+};
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options);
+const char* UsageText();
+
+// Where the monitor writes: standard output for what it shows, standard error for its own
+// state. A line is written and flushed at once.
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void Line(const std::string& line) = 0;
+  virtual void Error(const std::string& line) = 0;
+};
+
+int RunMonitor(const Options& options, os::System& sys, Output& out);
+
+}  // namespace statusmon

@@ -1,0 +1,101 @@
+// The operator's table of a push: one row per computer that reported on the status
+// mailslot, kept from the datagrams as they arrive. Pure: the monitor's shell hands it each
+// datagram with its arrival time; the view, the JSON lines and the tests read it.
+//
+// A row follows its computer's last message: a message of level 3 means the install failed,
+// code 4 level 2 that it is installed, code 30 level 2 that it is installed and needs a
+// restart; any other known code means it is still running. A code the launcher never sends
+// is shown but changes no outcome. A datagram that is no status message changes no row: it
+// is counted and the last one is kept to be shown. Every text is cut to a bound, so that no
+// sender can make a row, or the table, grow without limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "os/system.h"
+#include "statusmon/datagram.h"
+
+namespace statusmon {
+
+enum class MachineState { kRunning, kInstalled, kRestartNeeded, kFailed, kNotReported };
+constexpr int kMachineStates = 5;
+
+// "running", "installed", "restart needed", "failed", "not reported".
+const char* StateName(MachineState state);
+// Installed, with or without a restart: the push reached this computer.
+bool EndedWell(MachineState state);
+
+// When a datagram arrived: milliseconds since the monitor started, and the wall clock.
+struct Arrival {
+  std::uint64_t ms = 0;
+  os::LocalTime time;
+};
+
+// The bounds of what a row keeps.
+constexpr std::size_t kMaxComputerName = 63;  // a DNS label; NetBIOS names have 15
+constexpr std::size_t kMaxRowText = 520;      // a catalogue text and its terminating zero
+
+struct Row {
+  std::string computer;  // printable, as its first message gave it
+  MachineState state = MachineState::kNotReported;
+  std::uint32_t code = 0;  // of the last message
+  std::uint32_t level = 0;
+  std::string product;  // product code (form P) or the heartbeat's source
+  std::string text;     // the last text a message carried
+  std::string failure;  // the text of the last failure
+  std::uint64_t firstMs = 0, lastMs = 0;
+  os::LocalTime started;  // wall clock of the first message
+  std::uint64_t messages = 0;
+};
+
+struct Summary {
+  std::size_t reported = 0;                  // rows that sent something
+  std::size_t byState[kMachineStates] = {};  // rows by MachineState
+  std::uint64_t messages = 0;                // datagrams received
+  std::uint64_t unreadable = 0;              // datagrams that were no status message
+  std::uint64_t overflow = 0;                // status messages of computers beyond the table
+  bool any = false;                          // a datagram arrived at all
+  std::uint64_t firstMs = 0, lastMs = 0;     // of the first and the last datagram
+};
+
+class StatusTable {
+ public:
+  // More computers than this are counted, not kept: a flood of invented names cannot
+  // exhaust the monitor's memory.
+  static constexpr std::size_t kDefaultMaxRows = 100000;
+
+  explicit StatusTable(std::size_t maxRows = kDefaultMaxRows);
+
+  // A computer the push targets: it has a row from the start, "not reported" until it does.
+  void Expect(const std::string& computer);
+
+  // Takes one datagram; answers the row it changed, or nullptr when it changed none.
+  const Row* Apply(const Datagram& datagram, const Arrival& at);
+
+  const std::vector<Row>& rows() const { return rows_; }
+  const Summary& summary() const { return summary_; }
+  // The last datagram that was no status message, and when it came (summary().unreadable
+  // says whether there was one).
+  const Datagram& lastUnreadable() const { return lastUnreadable_; }
+  const Arrival& lastUnreadableAt() const { return lastUnreadableAt_; }
+
+  // Every computer with a row ended well (a computer expected but silent did not).
+  bool AllEndedWell() const;
+
+ private:
+  Row* FindOrAdd(const std::string& computer);
+  void SetState(Row& row, MachineState state);
+
+  std::size_t maxRows_;
+  std::vector<Row> rows_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded name -> rows_
+  Summary summary_;
+  Datagram lastUnreadable_;
+  Arrival lastUnreadableAt_;
+};
+
+}  // namespace statusmon

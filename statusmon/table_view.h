@@ -1,0 +1,38 @@
+// The table as a person reads it on a console: a title with the count of messages, a
+// summary line that counts machines by state, the last unreadable datagram, a header and one line
+// per computer, the computers that need attention first. Pure text; the monitor's shell draws it in
+// place or prints it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "statusmon/status_table.h"
+
+namespace statusmon {
+
+struct ViewSize {
+  std::size_t width = 80;   // characters a line may have
+  std::size_t height = 25;  // lines the view may have
+};
+
+// "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported"
+std::string SummaryLine(const Summary& summary);
+// "9 messages, 2 unreadable", and the status messages of computers beyond the table.
+std::string MessagesLine(const Summary& summary);
+
+// The view at `nowMs` (milliseconds since the monitor started); `title` heads it. Every
+// line is cut to the width; rows that do not fit are counted on the last line.
+std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t nowMs,
+                                     const std::string& title, const ViewSize& size);
+
+// "0s", "59s", "4m05s", "2h13m": the time since a computer's last message.
+std::string Age(std::uint64_t ms);
+
+// The status column: code and name, "26 failed"; "77 (unknown)" for a code the launcher
+// never sends.
+std::string StatusLabel(std::uint32_t code);
+
+}  // namespace statusmon

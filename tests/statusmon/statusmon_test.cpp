@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cls/remote_mailslot.h"
+#include "os/sim/sim_machine.h"
+#include "statusmon/datagram.h"
+#include "statusmon/json_lines.h"
+#include "statusmon/monitor.h"
+#include "statusmon/status_table.h"
+#include "statusmon/table_view.h"
+
+namespace {
+
+using statusmon::Arrival;
+using statusmon::Datagram;
+using statusmon::DatagramKind;
+using statusmon::MachineState;
+using statusmon::StatusTable;
+
+std::string Status(const std::string& sender, std::uint32_t code, std::uint32_t level,
+                   const std::string& text = "", char form = 0, const std::string& product = "") {
+  cls::StatusMessage m;
+  m.form = form != 0 ? form : text.empty() ? 'S' : 'T';
+  m.code = code;
+  m.level = level;
+  m.text = text;
+  m.productCode = product;
+  m.sender = sender;
+  return cls::EncodeStatus(m);
+}
+
+Arrival At(std::uint64_t ms, std::uint32_t hour = 10, std::uint32_t minute = 4,
+           std::uint32_t second = 31) {
+  Arrival at;
+  at.ms = ms;
+  at.time.year = 2026;
+  at.time.month = 12;
+  at.time.day = 12;
+  at.time.hour = hour;
+  at.time.minute = minute;
+  at.time.second = second;
+  return at;
+}
+
+const Datagram* Apply(StatusTable& table, const std::string& data, std::uint64_t ms = 0) {
+  static Datagram d;
+  d = statusmon::ReadDatagram(data);
+  table.Apply(d, At(ms));
+  return &d;
+}
+
+const statusmon::Row& RowOf(const StatusTable& table, const std::string& computer) {
+  for (const statusmon::Row& row : table.rows())
+    if (row.computer == computer) return row;
+  static statusmon::Row none;
+  ADD_FAILURE() << "no row " << computer;
+  return none;
+}
+
+// --- What arrives -------------------------------------------------------------------------
+
+TEST(StatusDatagram, EachKindIsToldAndShownOnOneLine) {
+  const std::string cut = Status("PC1", 26, 3, "Disk full").substr(0, 20);
+  struct Case {
+    std::string data;
+    DatagramKind kind;
+    std::string line;
+  } cases[] = {
+      {Status("PC1", 26, 3, "Disk\tfull"), DatagramKind::kStatus,
+       "code=26 level=3 text=\"Disk\\tfull\" from=PC1"},
+      {"not a status\tline", DatagramKind::kNotStatus, "raw: not a status\\tline"},
+      {cut, DatagramKind::kCut, "cut: SETUPSTATUS\\t1\\tT\\t26\\t3"},
+      {"SETUPSTATUS", DatagramKind::kCut, "cut: SETUPSTATUS"},
+      {std::string("SETUPSTATUS\t1\tS\t5\0\t1", 20), DatagramKind::kNotText,
+       "not text: SETUPSTATUS\\t1\\tS\\t5\\x00\\t1"},
+      {"line\r\nbreak", DatagramKind::kNotText, "not text: line\\r\\nbreak"},
+      {Status("PC1", 5, 1, "", 'X'), DatagramKind::kUnknownForm,
+       "unknown form: SETUPSTATUS\\t1\\tX\\t5\\t1\\t\\t\\t\\t0\\t0\\tPC1"},
+      // A sender name cannot forge a line of its own.
+      {Status("EVIL\ncode=4 level=2 from=PC1", 5, 1), DatagramKind::kStatus,
+       "code=5 level=1 from=EVIL\\ncode=4 level=2 from=PC1"},
+  };
+  for (const Case& c : cases) {
+    Datagram d = statusmon::ReadDatagram(c.data);
+    EXPECT_EQ(d.kind, c.kind) << c.line;
+    EXPECT_EQ(statusmon::DescribeDatagram(d), c.line);
+  }
+}
+
+TEST(StatusDatagram, TooLongIsCutToAnExcerptWithItsSize) {
+  std::string data = Status("PC1", 26, 3, std::string(5000, 'x'));
+  Datagram d = statusmon::ReadDatagram(data);
+  EXPECT_EQ(d.kind, DatagramKind::kTooLong);
+  EXPECT_EQ(d.excerpt.size(), statusmon::kExcerptBytes);
+  EXPECT_EQ(d.size, data.size());
+  std::string line = statusmon::DescribeDatagram(d);
+  EXPECT_EQ(line.rfind("too long: SETUPSTATUS", 0), 0u);
+  EXPECT_NE(line.find(" ... (" + std::to_string(data.size()) + " bytes)"), std::string::npos);
+  // The longest a launcher sends is still a status.
+  EXPECT_EQ(
+      statusmon::ReadDatagram(Status("PC1", 26, 3, std::string(519, '\\'), 'P', "ZODIDEZ")).kind,
+      DatagramKind::kStatus);
+}
+
+// --- The table ----------------------------------------------------------------------------
+
+TEST(StatusTable, TheLastMessageSaysTheOutcome) {
+  struct Case {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> messages;
+    MachineState state;
+  } cases[] = {
+      {{{5, 1}}, MachineState::kRunning},
+      {{{5, 1}, {4, 2}}, MachineState::kInstalled},
+      {{{5, 1}, {30, 2}}, MachineState::kRestartNeeded},
+      {{{5, 1}, {26, 3}}, MachineState::kFailed},
+      {{{5, 1}, {30, 3}}, MachineState::kFailed},
+      {{{38, 1}, {38, 1}}, MachineState::kRunning},
+      // A component setup failed and the install went on.
+      {{{29, 1}, {26, 3}, {5, 1}, {4, 2}}, MachineState::kInstalled},
+      // A code the launcher never sends is shown but decides nothing; any level 3 fails.
+      {{{4, 2}, {77, 1}}, MachineState::kInstalled},
+      {{{77, 1}}, MachineState::kRunning},
+      {{{4, 2}, {77, 3}}, MachineState::kFailed},
+  };
+  for (const Case& c : cases) {
+    StatusTable table;
+    std::string trail;
+    for (auto [code, level] : c.messages) {
+      Apply(table, Status("PC1", code, level));
+      trail += std::to_string(code) + "/" + std::to_string(level) + " ";
+    }
+    ASSERT_EQ(table.rows().size(), 1u) << trail;
+    EXPECT_EQ(table.rows()[0].state, c.state) << trail;
+    EXPECT_EQ(table.AllEndedWell(), statusmon::EndedWell(c.state)) << trail;
+  }
+}
+
+TEST(StatusTable, KeepsEachComputersRowWhateverElseArrives) {
+  StatusTable table;
+  Apply(table, Status("pc1", 34, 1, "\"C:\\TEMP\\agent.log\"", 'P', "ZODIDEZ"), 1000);
+  Apply(table, Status("PC2", 5, 1), 1500);
+  for (const std::string& hostile :
+       {std::string(70000, 'A'), Status("PC2", 4, 2).substr(0, 20), std::string("\0\xff", 2),
+        Status("PC2", 4, 2, "", 'Z'),
+        std::string("SETUPSTATUS\t1\tS\t4\t2\t\t\t\t0\t0\tPC2\textra")})
+    EXPECT_EQ(table.Apply(statusmon::ReadDatagram(hostile), At(2000)), nullptr);
+  Apply(table, Status("PC1", 26, 3, "Setup cannot continue", 'P', "ZODIDEZ"), 3000);
+
+  ASSERT_EQ(table.rows().size(), 2u);
+  const statusmon::Row& pc1 = RowOf(table, "pc1");  // named as it first reported
+  EXPECT_EQ(pc1.state, MachineState::kFailed);
+  EXPECT_EQ(pc1.failure, "Setup cannot continue");
+  EXPECT_EQ(pc1.product, "ZODIDEZ");
+  EXPECT_EQ(pc1.messages, 2u);
+  EXPECT_EQ(pc1.firstMs, 1000u);
+  EXPECT_EQ(pc1.lastMs, 3000u);
+  const statusmon::Row& pc2 = RowOf(table, "PC2");
+  EXPECT_EQ(pc2.state, MachineState::kRunning);
+  EXPECT_EQ(pc2.code, 5u);
+  EXPECT_EQ(pc2.lastMs, 1500u);
+
+  const statusmon::Summary& s = table.summary();
+  EXPECT_EQ(s.messages, 8u);
+  EXPECT_EQ(s.unreadable, 5u);
+  EXPECT_EQ(s.reported, 2u);
+  EXPECT_EQ(table.lastUnreadable().kind, DatagramKind::kNotStatus);
+}
+
+TEST(StatusTable, BoundsRowsAndTheirTexts) {
+  StatusTable table(2);
+  Apply(table, Status(std::string(300, 'N'), 26, 3, std::string(3000, 't')));
+  Apply(table, Status("PC2", 5, 1));
+  Apply(table, Status("PC3", 5, 1));
+  ASSERT_EQ(table.rows().size(), 2u);
+  EXPECT_EQ(table.rows()[0].computer.size(), statusmon::kMaxComputerName);
+  EXPECT_EQ(table.rows()[0].text.size(), statusmon::kMaxRowText);
+  EXPECT_EQ(table.summary().overflow, 1u);
+}
+
+TEST(StatusTable, ExpectedComputersCountUntilTheyReport) {
+  StatusTable table;
+  table.Expect("PC1");
+  table.Expect("pc2");
+  EXPECT_FALSE(table.AllEndedWell());
+  Apply(table, Status("PC1", 4, 2));
+  EXPECT_EQ(table.summary().byState[int(MachineState::kNotReported)], 1u);
+  EXPECT_FALSE(table.AllEndedWell());
+  Apply(table, Status("PC2", 30, 2, "Restart needed", 'P', "ZODIDEZ"));
+  EXPECT_TRUE(table.AllEndedWell());
+  ASSERT_EQ(table.rows().size(), 2u);
+  EXPECT_EQ(table.rows()[1].computer, "PC2");  // as it names itself
+}
+
+// --- What the operator sees ---------------------------------------------------------------
+
+TEST(StatusView, ShowsAttentionFirstAndCountsWhatDoesNotFit) {
+  StatusTable table;
+  table.Expect("PC9");
+  Apply(table, Status("PC1", 4, 2, "", 'P', "ZODIDEZ"), 1000);
+  Apply(table, Status("PC2", 38, 1, "", 'H'), 2000);
+  Apply(table, Status("PC3", 26, 3, "Setup cannot continue"), 62000);
+  Apply(table, "SETUPSTATUS\t1\tT", 64000);
+  std::vector<std::string> expected = {
+      "statusmon on \\\\.\\mailslot\\SetupStatus | 4 messages, 1 unreadable",
+      "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported",
+      "last unreadable, 1s ago: cut, 15 bytes: SETUPSTATUS\\t1\\tT",
+      "",
+      "COMPUTER        STATUS                 STARTED  LAST   OUTCOME        PRODUCT / TEXT",
+      "PC3             26 failed              10:04:31 3s     failed         Setup cannot continue",
+      "PC2             38 heartbeat           10:04:31 1m03s  running",
+      "PC9                                                    not reported",
+      "PC1             4 installed            10:04:31 1m04s  installed      ZODIDEZ",
+  };
+  statusmon::ViewSize size{200, 20};
+  EXPECT_EQ(statusmon::RenderTable(table, 65000, "statusmon on \\\\.\\mailslot\\SetupStatus", size),
+            expected);
+
+  size = {30, 7};
+  std::vector<std::string> small = statusmon::RenderTable(table, 65000, "title", size);
+  ASSERT_EQ(small.size(), 7u);
+  EXPECT_EQ(small[5], "PC3             26 failed");
+  EXPECT_EQ(small[6], "... 3 more");
+  for (const std::string& line : small) EXPECT_LE(line.size(), 30u);
+}
+
+TEST(StatusView, AgesReadAtAGlance) {
+  EXPECT_EQ(statusmon::Age(999), "0s");
+  EXPECT_EQ(statusmon::Age(59999), "59s");
+  EXPECT_EQ(statusmon::Age(245000), "4m05s");
+  EXPECT_EQ(statusmon::Age(7980000), "2h13m");
+  EXPECT_EQ(statusmon::StatusLabel(31), "31 component restart needed");
+  EXPECT_EQ(statusmon::StatusLabel(77), "77 (unknown)");
+}
+
+// --- JSON ---------------------------------------------------------------------------------
+
+TEST(StatusJson, KeepsEveryByteInValidJson) {
+  EXPECT_EQ(statusmon::JsonString(std::string("a\"b\\c\n\t\x01\x7f\x80\xff\0z", 13)),
+            "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\\u0080\\u00ff\\u0000z\"");
+  EXPECT_EQ(statusmon::JsonString(""), "\"\"");
+}
+
+TEST(StatusJson, OneObjectAMessageAndASummary) {
+  StatusTable table;
+  table.Expect("PC9");
+  Datagram ok = statusmon::ReadDatagram(Status("PC1", 26, 3, "Disk \"C:\" full"));
+  table.Apply(ok, At(1234));
+  EXPECT_EQ(statusmon::MessageJson(ok, At(1234)),
+            "{\"time\":\"2026-12-12T10:04:31\",\"ms\":1234,\"kind\":\"status\",\"computer\":"
+            "\"PC1\",\"code\":26,\"level\":3,\"name\":\"failed\",\"form\":\"T\",\"product\":\"\","
+            "\"text\":\"Disk \\\"C:\\\" full\"}");
+  Datagram cut = statusmon::ReadDatagram("SETUPSTATUS\t1");
+  table.Apply(cut, At(1300));
+  EXPECT_EQ(statusmon::MessageJson(cut, At(1300)),
+            "{\"time\":\"2026-12-12T10:04:31\",\"ms\":1300,\"kind\":\"cut\",\"computer\":null,"
+            "\"code\":null,\"level\":null,\"name\":null,\"text\":null,\"size\":13,\"excerpt\":"
+            "\"SETUPSTATUS\\t1\"}");
+  EXPECT_EQ(statusmon::SummaryJson(table),
+            "{\"summary\":true,\"ok\":false,\"reported\":1,\"running\":0,\"installed\":0,"
+            "\"restart_needed\":0,\"failed\":1,\"not_reported\":1,\"messages\":2,\"unreadable\":1,"
+            "\"beyond_table\":0,\"first_ms\":1234,\"last_ms\":1300,\"machines\":["
+            "{\"computer\":\"PC9\",\"state\":\"not reported\"},"
+            "{\"computer\":\"PC1\",\"state\":\"failed\",\"code\":26,\"level\":3,\"name\":"
+            "\"failed\",\"product\":\"\",\"text\":\"Disk \\\"C:\\\" full\",\"failure\":\"Disk "
+            "\\\"C:\\\" full\",\"messages\":1,\"first_ms\":1234,\"last_ms\":1234}]}");
+}
+
+// --- The monitor on the simulated machine ---------------------------------------------------
+
+class RecordingOutput : public statusmon::Output {
+ public:
+  void Line(const std::string& line) override { lines.push_back(line); }
+  void Error(const std::string& line) override { errors.push_back(line); }
+  std::vector<std::string> lines, errors;
+};
+
+class MonitorTest : public ::testing::Test {
+ protected:
+  // Runs the monitor with `args` while another thread sends `messages`, 100 ms apart,
+  // once the slot exists.
+  int Run(const std::vector<std::string>& args, const std::vector<std::string>& messages) {
+    statusmon::Options options;
+    EXPECT_TRUE(statusmon::ParseOptions(args, &options));
+    os::Handle sender = sim->StartThread(
+        [this, messages] {
+          for (const std::string& m : messages) {
+            sim->Sleep(100);
+            sim->WriteMailslot("\\\\.\\mailslot\\SetupStatus", m);
+          }
+          return 0u;
+        },
+        os::kThreadPriorityNormal);
+    int code = statusmon::RunMonitor(options, *sim, out);
+    sim->WaitForSingleObject(sender, os::kInfinite);
+    sim->CloseHandle(sender);
+    return code;
+  }
+  os::ScopedSimMachine sim;
+  RecordingOutput out;
+};
+
+TEST_F(MonitorTest, UntilQuietSaysWhetherEveryComputerEndedWell) {
+  struct Case {
+    std::vector<std::string> messages;
+    std::string expectFile;
+    int exitCode;
+  } cases[] = {
+      {{Status("PC1", 5, 1), Status("PC1", 4, 2), Status("PC2", 30, 2)}, "", 0},
+      {{Status("PC1", 4, 2), "garbage", Status("PC2", 26, 3, "Setup cannot continue")}, "", 3},
+      {{Status("PC1", 5, 1)}, "", 3},
+      {{Status("PC1", 4, 2)}, "PC1\r\n# the push\r\n  pc2  \r\n\r\n", 3},
+      {{Status("PC1", 4, 2), Status("PC2", 4, 2)}, "PC1\r\n# the push\r\n  pc2  \r\n\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    out = RecordingOutput();
+    std::vector<std::string> args = {"--json", "--until-quiet", "2"};
+    if (!c.expectFile.empty()) {
+      sim->WriteFileText("C:\\push.txt", c.expectFile);
+      args.insert(args.end(), {"--expect", "C:\\push.txt"});
+    }
+    std::uint64_t started = sim->NowMs();
+    EXPECT_EQ(Run(args, c.messages), c.exitCode) << c.messages.size();
+    ASSERT_EQ(out.lines.size(), c.messages.size() + 1);
+    EXPECT_EQ(out.lines.back().rfind("{\"summary\":true,\"ok\":", 0), 0u);
+    // Quiet for two seconds after the last message, never sooner.
+    EXPECT_EQ(sim->NowMs() - started, c.messages.size() * 100 + 2000) << out.lines.back();
+  }
+}
+
+TEST_F(MonitorTest, WithoutAConsolePrintsTodaysLinesAndTheTableOnlyWhenAsked) {
+  std::vector<std::string> messages = {Status("PC1", 5, 1), "raw data"};
+  EXPECT_EQ(Run({"--count", "2"}, messages), 0);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"code=5 level=1 from=PC1", "raw: raw data"}));
+  EXPECT_EQ(out.errors,
+            (std::vector<std::string>{"statusmon: listening on \\\\.\\mailslot\\SetupStatus"}));
+
+  out = RecordingOutput();
+  EXPECT_EQ(Run({"--table", "--count", "2"}, messages), 0);
+  ASSERT_GE(out.lines.size(), 6u);
+  EXPECT_EQ(out.lines[0], "statusmon on \\\\.\\mailslot\\SetupStatus | 2 messages, 1 unreadable");
+  EXPECT_EQ(out.lines[1], "1 machine: 1 running, 0 installed, 0 restart needed, 0 failed");
+  EXPECT_EQ(out.lines.back().rfind("PC1             5 installer started", 0), 0u);
+}
+
+TEST_F(MonitorTest, OnAConsoleDrawsTheTableInPlace) {
+  sim->SetOutputConsole(os::ConsoleArea{80, 12});
+  EXPECT_EQ(Run({"--count", "3"}, {Status("PC1", 5, 1), Status("PC2", 5, 1), Status("PC1", 4, 2)}),
+            0);
+  EXPECT_TRUE(out.lines.empty());
+  std::vector<std::string> shown = sim->ConsoleLines();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[1], "2 machines: 1 running, 1 installed, 0 restart needed, 0 failed");
+  EXPECT_EQ(shown[4].substr(0, 8), "PC2     ");
+  EXPECT_EQ(shown[5].substr(0, 8), "PC1     ");
+  for (const std::string& line : shown) EXPECT_LE(line.size(), 79u);
+}
+
+TEST_F(MonitorTest, RefusesWhatItCannotDo) {
+  statusmon::Options options;
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{"--count"},
+                                             {"--until-quiet", "-1"},
+                                             {"--until-quiet", "86401"},
+                                             {"--idle-exit", "1e3"},
+                                             {"--expect", ""},
+                                             {"--verbose"}})
+    EXPECT_FALSE(statusmon::ParseOptions(args, &options)) << args[0];
+  options.expectFile = "C:\\missing.txt";
+  EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitCannotListen);
+  options.expectFile.clear();
+  os::Handle taken = sim->CreateMailslot("\\\\.\\mailslot\\SetupStatus", 0);
+  EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitCannotListen);
+  EXPECT_EQ(out.errors.back(), "statusmon: cannot create \\\\.\\mailslot\\SetupStatus: error 183");
+  sim->CloseHandle(taken);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 # decorated names only, and a file that is no library let the setup go on (the last with
 # an error box in an interactive run).
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product registered in HKLM\\SOFTWARE"
 PLUGIN_DIR="${PLUGIN_DIR:-$E2E_BUILD/tests/e2e/plugins}"
 e2e_start_wine
 e2e_new_medium

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs COMMAND where Wine's 32-bit loader can start, so that 32-bit Windows programs run:
-#   scripts/with-i386-loader.sh COMMAND ARGS...
+#   scripts/with-i386-loader.sh [--emulate] COMMAND ARGS...
 # Where the kernel runs 32-bit Linux programs (or an emulator is already registered) the
-# command just runs. Otherwise Debian's qemu-user-static is registered for i386 ELF
+# command just runs, unless --emulate asks for the emulator anyway (to see what a machine
+# without them pays; the registration takes precedence over the kernel's own loader). Otherwise Debian's qemu-user-static is registered for i386 ELF
 # programs through binfmt_misc (as root) for the command's duration only, and removed
 # afterwards whatever happens; /tmp/binfmt-i386.busy exists while it is registered.
 # The registration holds for the whole machine: every 32-bit Linux program started
@@ -15,8 +16,10 @@ BINFMT=/proc/sys/fs/binfmt_misc
 ENTRY=$BINFMT/qemu-i386
 BUSY=/tmp/binfmt-i386.busy
 
-[ $# -gt 0 ] || { echo "usage: $0 COMMAND ARGS..." >&2; exit 2; }
-if "$LOADER32" --version >/dev/null 2>&1; then
+emulate=no
+[ "${1:-}" != --emulate ] || { emulate=yes; shift; }
+[ $# -gt 0 ] || { echo "usage: $0 [--emulate] COMMAND ARGS..." >&2; exit 2; }
+if [ "$emulate" = no ] && "$LOADER32" --version >/dev/null 2>&1; then
   echo "with-i386-loader: the 32-bit loader starts already; nothing to register" >&2
   exec "$@"
 fi
@@ -25,7 +28,11 @@ fi
 if ! mountpoint -q "$BINFMT"; then
   mount -t binfmt_misc binfmt_misc "$BINFMT" || exit 1
 fi
-[ ! -e "$ENTRY" ] || { echo "with-i386-loader: $ENTRY exists but the loader does not start" >&2; exit 1; }
+if [ -e "$ENTRY" ]; then
+  # Someone else's registration: used as it is, and left in place.
+  echo "with-i386-loader: $ENTRY is registered already" >&2
+  exec "$@"
+fi
 
 unregister() {
   [ -e "$ENTRY" ] && echo -1 >"$ENTRY"

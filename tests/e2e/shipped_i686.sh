@@ -3,9 +3,10 @@
 # cases run: on 64-bit Windows it reads HKLM\SOFTWARE through Wow6432Node (block rules,
 # the product's key, ProgramFilesDir), its Program Files is "C:\Program Files (x86)", it
 # calls the plug-in's exports as stdcall and starts the system's 32-bit msiexec.exe.
-#   shipped_i686.sh [RUN...]   (default: every run: wine_msiexec block_32 through plugin_refusal language)
-# Each start of the 32-bit setup.exe costs 80-100 s where the 32-bit loader runs emulated
-# (scripts/with-i386-loader.sh), so each run below starts it once and checks all it can.
+#   shipped_i686.sh [RUN...]   (default: wine_msiexec block_32 through plugin_refusal language)
+# Each start of the 32-bit setup.exe costs about a minute where the 32-bit loader runs
+# emulated (scripts/with-i386-loader.sh), so each run below starts it once and checks all
+# it can.
 # Helper programs (runexit, the recording msiexec, the stand-in installers, statusmon,
 # dlgpick, reg) are the x64 ones: only the launcher pays the emulator's price.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"

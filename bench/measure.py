@@ -80,6 +80,28 @@ def met(ok):
 # --- hand-off and memory -------------------------------------------------------------------
 
 
+def pe_machine(path):
+    """The machine a Windows program is built for: "i686", "x64" or "unknown"."""
+    data = Path(path).read_bytes()
+    header = int.from_bytes(data[60:64], "little")
+    machine = int.from_bytes(data[header + 4:header + 6], "little")
+    return {0x14C: "i686", 0x8664: "x64"}.get(machine, "unknown")
+
+
+def timed_build(args):
+    """The build whose programs the hand-off and CPU figures time. The launcher and the floor
+    program must be of the same one, and a 32-bit one is not timed where its loader would
+    run under an emulator (binfmt_misc), which would time the emulator instead."""
+    medium = Path(args.handoff_dir)
+    builds = {name: pe_machine(medium / name) for name in ("setup.exe", "floor.exe")}
+    if len(set(builds.values())) != 1:
+        sys.exit(f"bench: the launcher and the floor program are of different builds: {builds}")
+    build = builds["setup.exe"]
+    if build != "x64" and Path("/proc/sys/fs/binfmt_misc/qemu-i386").exists():
+        sys.exit(f"bench: {build} programs would run emulated here; not timed")
+    return build
+
+
 def measure_handoff(args):
     """Alternates the launcher and the floor, so that load on the machine hits both alike."""
     medium = Path(args.handoff_dir)
@@ -98,7 +120,7 @@ def measure_handoff(args):
     return runs
 
 
-def handoff_rows(runs):
+def handoff_rows(runs, build):
     setup_wall = spread([r.wall_s for r in runs["setup"]])
     floor_wall = spread([r.wall_s for r in runs["floor"]])
     ratio = setup_wall[0] / floor_wall[0]
@@ -107,8 +129,9 @@ def handoff_rows(runs):
     busy = any((q3 - q1) / median > BUSY_SPREAD for median, q1, q3 in (setup_wall, floor_wall))
     verdict = "undecided: machine busy, rerun" if busy else met(ratio <= TARGET_RATIO)
     rows = [
-        Row(f"hand-off: setup.exe /q, wall (n={n})", seconds_with_spread(setup_wall), "", ""),
-        Row(f"hand-off: floor.exe, wall (n={n})", seconds_with_spread(floor_wall), "", ""),
+        Row(f"hand-off: {build} setup.exe /q, wall (n={n})", seconds_with_spread(setup_wall), "",
+            ""),
+        Row(f"hand-off: {build} floor.exe, wall (n={n})", seconds_with_spread(floor_wall), "", ""),
         Row("hand-off: ratio of medians", f"{ratio:.2f}", f"<= {TARGET_RATIO}", verdict),
         Row("  ratio of the fastest runs (least disturbed)", f"{best_ratio:.2f}", "(information)",
             ""),
@@ -119,8 +142,8 @@ def handoff_rows(runs):
     floor_rss = statistics.median(r.maxrss_kb for r in runs["floor"])
     memory_ratio = setup_rss / floor_rss
     rows += [
-        Row("memory: peak resident, setup.exe", f"{setup_rss / 1024:.1f} MiB", "", ""),
-        Row("memory: peak resident, floor.exe", f"{floor_rss / 1024:.1f} MiB", "", ""),
+        Row(f"memory: peak resident, {build} setup.exe", f"{setup_rss / 1024:.1f} MiB", "", ""),
+        Row(f"memory: peak resident, {build} floor.exe", f"{floor_rss / 1024:.1f} MiB", "", ""),
         Row("memory: ratio", f"{memory_ratio:.3f}", f"<= {TARGET_MEMORY_RATIO}",
             met(memory_ratio <= TARGET_MEMORY_RATIO)),
     ]
@@ -182,7 +205,7 @@ def cpu_row(figure, result):
                met(share <= TARGET_CPU_SHARE))
 
 
-def wait_rows(args):
+def wait_rows(args, build):
     wait_s = args.wait_ms / 1000
     env = dict(os.environ, SETUP_RECORD_SLEEP_MS=str(args.wait_ms))
     medium = Path(args.handoff_dir)
@@ -193,8 +216,9 @@ def wait_rows(args):
     runner = measure_wait([args.wine, args.preinstall_win + "\\setup.exe", "/q"], pre,
                           pre / "started.txt", wait_s, dict(os.environ, BENCH_SLEEP_MS=str(args.wait_ms)))
     return [
-        cpu_row(f"CPU while the installer runs {wait_s:.0f} s", installer),
-        cpu_row(f"CPU while a pre-install command runs {wait_s:.0f} s", runner),
+        cpu_row(f"CPU of {build} setup.exe while the installer runs {wait_s:.0f} s", installer),
+        cpu_row(f"CPU of {build} setup.exe while a pre-install command runs {wait_s:.0f} s",
+                runner),
     ]
 
 
@@ -258,8 +282,9 @@ def main():
     if args.only == "statusmon":
         print_table(monitor)
         return
-    rows = handoff_rows(measure_handoff(args))
-    rows += wait_rows(args)
+    build = timed_build(args)
+    rows = handoff_rows(measure_handoff(args), build)
+    rows += wait_rows(args, build)
     rows += size_rows("i686", args.setup_i686, args.objdump_i686, TARGET_I686_BYTES)
     rows += size_rows("x64", args.setup_x64, args.objdump_x64, 0)
     print_table(rows + monitor)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What the launcher costs on top of the installer: builds both Windows targets, runs
-# setup.exe under one warm Wine server on media with the recording msiexec.exe, and prints
+# What the launcher costs on top of the installer: builds both Windows targets, runs the
+# x64 setup.exe (against the x64 floor program) under one warm Wine server on media with the recording msiexec.exe, and prints
 # one table of figures, targets and whether each is met (bench/measure.py).
 #
 #   bench/run.sh            BENCH_RUNS (default 20) runs per hand-off figure

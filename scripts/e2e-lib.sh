@@ -94,6 +94,21 @@ e2e_pe_machine() {
 
 e2e_can_run_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 
+# Marks a case written for the x64 twin: the registry values it writes or reads are in the
+# 64-bit view of HKLM\SOFTWARE (reg ... /reg:64) and its folders under C:\Program Files,
+# which is what the x64 setup.exe sees. The i686 setup.exe that ships reads the 32-bit view
+# (Wow6432Node) and C:\Program Files (x86) instead, so a pass here says nothing about it
+# (tests/e2e/shipped_i686.sh runs it where the two differ); given the i686 build, the case
+# is skipped. REASON says what depends on the view.
+e2e_written_for_x64_view() {
+  [ "$(e2e_pe_machine "$SETUP_EXE")" = x64 ] ||
+    e2e_skip "written for the x64 build's registry view ($1); the i686 build runs in shipped_i686"
+  # Said once, before the case restarts itself under its X server.
+  [ -n "${E2E_UNDER_XVFB:-}" ] ||
+    e2e_log "x64 twin: expects the 64-bit registry view and C:\\Program Files ($1);" \
+      "not a check of the shipped i686 build"
+}
+
 e2e_cleanup() {
   local rc=$?
   e2e_stop_window_watch

@@ -12,5 +12,9 @@ bash scripts/fuzz.sh short || status=1
 echo "== native tests"
 ctest --preset native -j2 || status=1
 echo "== Windows tests under Wine (x64 build)"
-ctest --preset win64 || status=1
+ctest --preset win64 -LE i686 || status=1
+# The shipped i686 setup.exe where it differs from the x64 twin; emulated where the
+# kernel runs no 32-bit programs (minutes: README says how many).
+echo "== the shipped i686 setup.exe under Wine"
+bash scripts/with-i386-loader.sh ctest --preset win64 -L i686 || status=1
 exit $status

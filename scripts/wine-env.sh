@@ -3,9 +3,12 @@
 # Sets up a Wine prefix of the project's own (never ~/.wine), keeps one Wine server alive
 # for the run and defines `wine_exe PROGRAM ARGS...`.
 #
-# 32-bit Linux programs cannot start on some kernels (no IA32 emulation); Wine's 32-bit
-# loader is then unusable and only 64-bit Windows programs can run. SETUP_WINE_BITS says
-# which: 64 always works where wine64 is installed, 32 where the kernel allows it.
+# SETUP_WINE_BITS says which loader starts the programs: 64 (the default) or 32 when asked
+# for. Wine's 64-bit loader starts 32-bit Windows programs too, through the 32-bit loader;
+# that works only where the kernel runs 32-bit Linux programs, natively or through an
+# emulator registered with binfmt_misc (scripts/with-i386-loader.sh). Whether the 32-bit
+# loader can start never chooses by itself: while an emulator is registered it can, and
+# the whole suite would then run emulated, minutes for each program.
 
 _wine_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${1:-${WINEPREFIX_DIR:-$_wine_root/build/wineprefix}}"
@@ -15,13 +18,7 @@ WINE64_LOADER=/usr/lib/wine/wine64
 WINE32_LOADER=/usr/lib/wine/wine
 export WINELOADER="$WINE64_LOADER"
 
-if [ -z "${SETUP_WINE_BITS:-}" ]; then
-  if [ -x "$WINE32_LOADER" ] && "$WINE32_LOADER" --version >/dev/null 2>&1; then
-    SETUP_WINE_BITS=32
-  else
-    SETUP_WINE_BITS=64
-  fi
-fi
+SETUP_WINE_BITS="${SETUP_WINE_BITS:-64}"
 export SETUP_WINE_BITS
 
 wine_exe() {

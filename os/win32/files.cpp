@@ -108,18 +108,24 @@ bool Win32System::WriteFile(Handle file, const std::string& data) {
          written == data.size();
 }
 
+// SetFilePointer and GetFileSize rather than their ...Ex forms, which Windows 95 and NT 4
+// lack: both hand the 64-bit figure over in two halves. A high half of all ones is a
+// valid answer, so failure is told by GetLastError as well.
 std::int64_t Win32System::SeekFile(Handle file, std::int64_t offset, int origin) {
-  LARGE_INTEGER distance;
-  distance.QuadPart = offset;
-  LARGE_INTEGER position;
-  if (!::SetFilePointerEx(ToWin(file), distance, &position, static_cast<DWORD>(origin))) return -1;
-  return position.QuadPart;
+  LONG high = static_cast<LONG>(offset >> 32);
+  ::SetLastError(NO_ERROR);
+  DWORD low = ::SetFilePointer(ToWin(file), static_cast<LONG>(offset & 0xFFFFFFFF), &high,
+                               static_cast<DWORD>(origin));
+  if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) return -1;
+  return (static_cast<std::int64_t>(high) << 32) | low;
 }
 
 std::int64_t Win32System::FileSize(Handle file) {
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(ToWin(file), &size)) return -1;
-  return size.QuadPart;
+  DWORD high = 0;
+  ::SetLastError(NO_ERROR);
+  DWORD low = ::GetFileSize(ToWin(file), &high);
+  if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return -1;
+  return (static_cast<std::int64_t>(high) << 32) | low;
 }
 
 std::optional<FileVersion> Win32System::FileVersionOf(const std::string& path) {

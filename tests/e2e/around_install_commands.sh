@@ -4,6 +4,7 @@
 # product is registered afterwards. Each command is a copy of the recording installer,
 # all of them writing one record, so the record also shows the order around the install.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product registered in HKLM\\SOFTWARE"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec

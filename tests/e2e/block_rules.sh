@@ -4,6 +4,7 @@
 # master setup gets the message as status 26/3 instead, without a box; both end with exit
 # code 1638; a version that the rule does not name lets the install go on.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the block record in HKLM\\SOFTWARE"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec

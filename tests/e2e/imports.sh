@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The programs that go onto a medium import only DLLs that every Windows ships: the
-# compiler's run-time libraries are linked in, never needed beside the program.
+# The programs that go onto a medium import only functions that the oldest Windows they
+# promise has (os/win32/imports_floor.txt); the compiler's run-time libraries are linked
+# in, never needed beside the program.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 
-WINDOWS_DLLS=(
-  KERNEL32 USER32 GDI32 ADVAPI32 SHELL32 MPR WS2_32 WSOCK32 COMCTL32 COMDLG32 OLE32
-  OLEAUT32 VERSION SHLWAPI RPCRT4 USERENV msvcrt
-)
+# Every imported function must be in the list of what the oldest Windows we load on has;
+# the list says where each fact comes from.
+IMPORTS_FLOOR="${IMPORTS_FLOOR:-$E2E_ROOT/os/win32/imports_floor.txt}"
+STATUSMON_EXE_I686="${STATUSMON_EXE_I686:-$(dirname "$SETUP_EXE_I686")/statusmon/statusmon.exe}"
 
 objdump_tool() {
   local tool
@@ -19,30 +20,43 @@ objdump_tool() {
   e2e_fail "no objdump found"
 }
 
-is_windows_dll() {
-  local dll=${1%.[dD][lL][lL]} known
-  for known in "${WINDOWS_DLLS[@]}"; do
-    [ "${dll^^}" = "${known^^}" ] && return 0
-  done
-  return 1
+# Prints "DLL FUNCTION" for each import the floor allows a program of MACHINE (i386, x64).
+floor_imports() {
+  awk -v machine="$1" '
+    /^[[:space:]]*(#|$)/ { next }
+    /^\[/ { dll = toupper(substr($0, 2, length($0) - 2)); next }
+    $2 == "2000" || ($2 == "x64" && machine == "x64") { print dll, $1 }
+  ' "$IMPORTS_FLOOR"
+}
+
+# Prints "DLL FUNCTION" for each import of FILE; an import by ordinal shows as "#ordinal".
+program_imports() {
+  "$1" -p "$2" | awk '
+    /^[[:space:]]*DLL Name: / { dll = toupper($3); next }
+    /^[[:space:]]*$/ { dll = "" }
+    dll != "" && /^\t[0-9a-f]+\t/ { print dll, (NF >= 3 ? $3 : "#ordinal") }
+  '
 }
 
 # check_imports LABEL FILE [FORMAT]: FILE is a Windows program (of FORMAT) that imports
-# Windows' DLLs only.
+# only functions of the floor's list.
 check_imports() {
-  local label=$1 file=$2 format=${3:-pei-(i386|x86-64)} objdump found dlls dll foreign=()
+  local label=$1 file=$2 format=${3:-pei-(i386|x86-64)} objdump found machine imports above
   objdump=$(objdump_tool)
   found=$("$objdump" -f "$file" | sed -n 's/.*file format //p')
   grep -qxE "$format" <<<"$found" || e2e_fail "$label: $file is $found, not $format"
-  dlls=$("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  [ -n "$dlls" ] || e2e_fail "$label: no imports listed for $file"
-  for dll in $dlls; do
-    is_windows_dll "$dll" || foreign+=("$dll")
-  done
-  [ ${#foreign[@]} -eq 0 ] || e2e_fail "$label ($found) imports DLLs Windows does not ship: ${foreign[*]}"
-  e2e_log "$label ($found) imports only: ${dlls//$'\n'/ }"
+  machine=$(e2e_pe_machine "$file")
+  imports=$(program_imports "$objdump" "$file" | sort -u)
+  [ -n "$imports" ] || e2e_fail "$label: no imports listed for $file"
+  above=$(comm -23 <(echo "$imports") <(floor_imports "$machine" | sort -u))
+  [ -z "$above" ] ||
+    e2e_fail "$label ($found) imports what $IMPORTS_FLOOR does not list for $machine:" \
+      "${above//$'\n'/, } (look it up at run time, or list it with its source)"
+  e2e_log "$label ($found) imports $(wc -l <<<"$imports") functions, all in the floor's list," \
+    "from: $(cut -d' ' -f1 <<<"$imports" | uniq | tr '\n' ' ')"
 }
 
+e2e_require_file "the floor's list" "$IMPORTS_FLOOR"
 e2e_require_file setup.exe "$SETUP_EXE"
 e2e_require_file statusmon.exe "$STATUSMON_EXE"
 check_imports setup.exe "$SETUP_EXE"
@@ -53,4 +67,6 @@ elif [ "$SETUP_EXE_I686" -ef "$SETUP_EXE" ] && [ "$(e2e_pe_machine "$SETUP_EXE")
   e2e_log "this is the i686 build: its setup.exe was checked above"
 else
   check_imports "i686 setup.exe" "$SETUP_EXE_I686" pei-i386
+  e2e_require_file "i686 statusmon.exe" "$STATUSMON_EXE_I686"
+  check_imports "i686 statusmon.exe" "$STATUSMON_EXE_I686" pei-i386
 fi

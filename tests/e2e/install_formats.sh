@@ -2,6 +2,7 @@
 # The msiexec.exe command lines the launcher composes, exactly, as the recording installer
 # beside setup.exe receives them: the eight formats, the quiet ALLUSERS part and the /lv log.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product registered in HKLM\\SOFTWARE"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec

@@ -3,6 +3,7 @@
 # access on the product's root key: the entry is in the key's DACL afterwards, once, and
 # the setup log tells each step. Without the key there is nothing to grant.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product's key in HKLM\\SOFTWARE"
 KEYACL_EXE="${KEYACL_EXE:-$E2E_TOOLS/keyacl.exe}"
 e2e_start_wine
 e2e_new_medium

@@ -6,6 +6,7 @@
 # launcher's restart is recorded instead of done (a test build of setup.exe,
 # e2e_record_restarts), so the Wine session of the case is never ended.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product's reboot value in HKLM\\SOFTWARE"
 PLUGIN_DIR="${PLUGIN_DIR:-$E2E_BUILD/tests/e2e/plugins}"
 e2e_start_wine
 e2e_new_medium

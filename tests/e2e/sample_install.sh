@@ -6,6 +6,7 @@
 # ProductLanguage, LANGUAGENAME and ProductName are the package's properties. The SAP
 # sample medium installs its SQL Server package the same way.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the package's values in HKLM\\SOFTWARE, its folder in Program Files"
 e2e_start_wine
 SAMPLE="$(dirname "$SETUP_EXE")/sample-medium"
 e2e_require_file sample.msi "$SAMPLE/sample.msi"

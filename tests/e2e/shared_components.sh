@@ -4,6 +4,7 @@
 # heartbeats reach the status slot; a wrong II_SYSTEM ends the setup with exit code 1603
 # before the Windows Installer runs; no password file stays on disk.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "ProgramFilesDir: the components' default folders"
 COMPONENTSETUP_EXE="${COMPONENTSETUP_EXE:-$E2E_TOOLS/componentsetup.exe}"
 e2e_start_wine
 e2e_require_file componentsetup.exe "$COMPONENTSETUP_EXE"

@@ -9,6 +9,7 @@
 # an error box in an interactive run). A plug-in that imports a library beside it loads,
 # and its refusal stops the setup.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
+e2e_written_for_x64_view "the product registered in HKLM\\SOFTWARE"
 PLUGIN_DIR="${PLUGIN_DIR:-$E2E_BUILD/tests/e2e/plugins}"
 e2e_start_wine
 e2e_new_medium

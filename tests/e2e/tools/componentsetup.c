@@ -3,7 +3,9 @@
  *   kdbsetup.exe   the database installer: sets the system's II_SYSTEM to the value of
  *                  E2E_KDB_II_SYSTEM (when set), then waits E2E_KDB_SLEEP_MS
  *   eksmsetup.exe  the identity installer: records the response file it was given (the
- *                  last quoted argument) and writes the component's marker
+ *                  last quoted argument) and writes the component's marker, in the 64-bit
+ *                  view of HKLM\SOFTWARE, or in the 32-bit one when E2E_REGISTRY_VIEW=32
+ *                  (where the i686 launcher looks for it)
  *   netutil.exe    Ingres's netutil: records the script named after "-file"
  * Each run appends one block to components.txt beside this program (E2E_COMPONENTS_RECORD
  * overrides):
@@ -21,8 +23,12 @@ static const char* kEnvironmentKey =
 static const char* kMarkerKey = "SOFTWARE\\Quorvane\\Embedded KSM";
 
 static void SetMachineString(const char* key, const char* name, const char* value) {
+  char view[8];
+  DWORD n = GetEnvironmentVariableA("E2E_REGISTRY_VIEW", view, sizeof view);
+  REGSAM access = KEY_SET_VALUE;
+  if (n > 0 && n < sizeof view && strcmp(view, "32") == 0) access |= KEY_WOW64_32KEY;
   HKEY handle;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_SET_VALUE, NULL, &handle, NULL) !=
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, access, NULL, &handle, NULL) !=
       ERROR_SUCCESS)
     return;
   RegSetValueExA(handle, name, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);

@@ -58,6 +58,16 @@ std::shared_ptr<FileNode> ExistingNode(SimState& s, const std::string& path, std
   return node;
 }
 
+// An existing folder, or null with the error Windows gives for a file (ERROR_DIRECTORY).
+std::shared_ptr<FileNode> ExistingFolder(SimState& s, const std::string& path, std::string* full) {
+  std::shared_ptr<FileNode> node = ExistingNode(s, path, full);
+  if (node && !node->directory) {
+    SetError(s, kErrorDirectory);
+    return nullptr;
+  }
+  return node;
+}
+
 OpenFileRec* FileOf(SimState& s, Handle h) {
   HandleRec* rec = FindHandle(s, h);
   if (rec == nullptr || rec->kind != Kind::kFile) {
@@ -238,12 +248,7 @@ bool SimMachine::RemoveDirectory(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string full;
-  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full);
-  if (!node) return false;
-  if (!node->directory) {
-    SetError(s, kErrorDirectory);
-    return false;
-  }
+  if (!ExistingFolder(s, path, &full)) return false;
   const std::string key = FileKey(s, full);
   auto next = s.files.upper_bound(key);
   if (next != s.files.end() && next->first.compare(0, key.size() + 1, key + "\\") == 0) {
@@ -276,12 +281,7 @@ bool SimMachine::SetCurrentDirectory(const std::string& path) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string full;
-  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full);
-  if (!node) return false;
-  if (!node->directory) {
-    SetError(s, kErrDirectory);
-    return false;
-  }
+  if (!ExistingFolder(s, path, &full)) return false;
   s.currentDir = Canonical(s.codePage, full);  // the case as given, as Windows keeps it
   return true;
 }

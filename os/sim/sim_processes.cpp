@@ -57,7 +57,7 @@ bool StartFolder(SimState& s, const std::optional<std::string>& given, std::stri
   if (!ResolveForCall(s, *given, &full)) return false;
   std::shared_ptr<FileNode> node = FindNode(s, full);
   if (!node || !node->directory) {
-    SetError(s, kErrDirectory);
+    SetError(s, kErrorDirectory);
     return false;
   }
   *folder = Canonical(s.codePage, full);

@@ -35,7 +35,6 @@ enum : std::uint32_t {
   kErrNegativeSeek = 131,
   kErrBadExeFormat = 193,
   kErrEnvVarNotFound = 203,
-  kErrDirectory = 267,
   kErrMrMidNotFound = 317,
   kErrKeyDeleted = 1018,
   kErrNoAssociation = 1155,

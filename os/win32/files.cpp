@@ -129,15 +129,24 @@ std::int64_t Win32System::FileSize(Handle file) {
 }
 
 std::optional<FileVersion> Win32System::FileVersionOf(const std::string& path) {
+  // version.dll is loaded from the system folder on first use, not imported: Windows does
+  // not protect it as a known DLL, so an imported one could be taken from beside setup.exe.
+  using SizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+  using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+  using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+  auto infoSizeOf = win32::SystemFunction<SizeFn>("version.dll", "GetFileVersionInfoSizeA");
+  auto infoOf = win32::SystemFunction<InfoFn>("version.dll", "GetFileVersionInfoA");
+  auto query = win32::SystemFunction<QueryFn>("version.dll", "VerQueryValueA");
+  if (infoSizeOf == nullptr || infoOf == nullptr || query == nullptr) return std::nullopt;
   DWORD ignored = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  DWORD size = infoSizeOf(path.c_str(), &ignored);
   if (size == 0) return std::nullopt;
   std::vector<char> block(size, '\0');
-  if (!::GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return std::nullopt;
+  if (!infoOf(path.c_str(), 0, size, block.data())) return std::nullopt;
   VS_FIXEDFILEINFO* info = nullptr;
   UINT infoSize = 0;
-  if (!::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) ||
-      info == nullptr || infoSize < sizeof(VS_FIXEDFILEINFO)) {
+  if (!query(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || info == nullptr ||
+      infoSize < sizeof(VS_FIXEDFILEINFO)) {
     return std::nullopt;
   }
   FileVersion version;

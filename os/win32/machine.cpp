@@ -62,17 +62,24 @@ std::optional<std::string> Win32System::HostName(std::size_t bufferSize) {
 }
 
 bool Win32System::EnumDiskConnections(std::size_t bufferBytes, std::vector<NetConnection>* out) {
+  // mpr.dll is loaded from the system folder on first use, not imported: Windows does not
+  // protect it as a known DLL, so an imported one could be taken from beside setup.exe.
+  using OpenFn = DWORD(WINAPI*)(DWORD, DWORD, DWORD, LPNETRESOURCEA, LPHANDLE);
+  using EnumFn = DWORD(WINAPI*)(HANDLE, LPDWORD, LPVOID, LPDWORD);
+  using CloseFn = DWORD(WINAPI*)(HANDLE);
+  auto openEnum = win32::SystemFunction<OpenFn>("mpr.dll", "WNetOpenEnumA");
+  auto enumResource = win32::SystemFunction<EnumFn>("mpr.dll", "WNetEnumResourceA");
+  auto closeEnum = win32::SystemFunction<CloseFn>("mpr.dll", "WNetCloseEnum");
+  if (openEnum == nullptr || enumResource == nullptr || closeEnum == nullptr) return false;
   HANDLE enumeration = nullptr;
-  if (::WNetOpenEnumA(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, &enumeration) !=
-      NO_ERROR) {
+  if (openEnum(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, &enumeration) != NO_ERROR)
     return false;
-  }
   // Whole 8-byte words keep the records aligned.
   std::vector<std::uint64_t> buffer((bufferBytes + 7) / 8, 0);
   DWORD count = 0xFFFFFFFF;
   DWORD size = static_cast<DWORD>(bufferBytes);
-  DWORD result = ::WNetEnumResourceA(enumeration, &count, buffer.data(), &size);
-  ::WNetCloseEnum(enumeration);
+  DWORD result = enumResource(enumeration, &count, buffer.data(), &size);
+  closeEnum(enumeration);
   if (result == ERROR_NO_MORE_ITEMS) {
     if (out != nullptr) out->clear();
     return true;

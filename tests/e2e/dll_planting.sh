@@ -3,8 +3,8 @@
 # beside it and made native-first for Wine, are not loaded in quiet runs that reach the
 # installer (one through the shared components). The control: a program of ours without
 # the hardening loads the same copies, so the case could fail. The DLLs of setup.exe's
-# import table are loaded by the system before the launcher runs and are out of reach of
-# the hardening; they are not planted.
+# import table are known DLLs, loaded from the system folder whatever lies beside it
+# (e2e_imports checks the list); Wine cannot show that, so they are not planted.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 PLANTED_DLL="${PLANTED_DLL:-$E2E_TOOLS/planted.dll}"
 PLANTCONTROL_EXE="${PLANTCONTROL_EXE:-$E2E_TOOLS/plantcontrol.exe}"
@@ -13,9 +13,12 @@ e2e_require_file planted.dll "$PLANTED_DLL"
 e2e_require_file plantcontrol.exe "$PLANTCONTROL_EXE"
 
 # uxtheme.dll: Wine's user32 loads it by name after the launcher started (WINEDEBUG=+loaddll);
-# shell32.dll and ws2_32.dll: the launcher loads them itself on first use; dwmapi.dll: a
-# system DLL a window may pull in. None is in setup.exe's import table.
-PLANTED_NAMES=(uxtheme.dll shell32.dll ws2_32.dll dwmapi.dll)
+# shell32.dll, ws2_32.dll and mpr.dll (a mapped drive's share): the launcher loads them
+# itself on first use; dwmapi.dll: a system DLL a window may pull in. None is in setup.exe's
+# import table: its DLLs are all known DLLs. version.dll is not planted: Wine's own user32
+# imports it, and Wine resolves that import native-first from beside the program before
+# the launcher runs (Windows resolves a known DLL's imports from the system folder).
+PLANTED_NAMES=(uxtheme.dll shell32.dll ws2_32.dll dwmapi.dll mpr.dll)
 
 # Wine takes a copy beside the program over its own only for DLLs overridden native-first.
 plant_overrides() {

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The programs that go onto a medium import only functions that the oldest Windows they
-# promise has (os/win32/imports_floor.txt); the compiler's run-time libraries are linked
-# in, never needed beside the program.
+# promise has (os/win32/imports_floor.txt), only from DLLs that Windows protects as known
+# DLLs; the compiler's run-time libraries are linked in, never needed beside the program.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 
 # Every imported function must be in the list of what the oldest Windows we load on has;
 # the list says where each fact comes from.
 IMPORTS_FLOOR="${IMPORTS_FLOOR:-$E2E_ROOT/os/win32/imports_floor.txt}"
 STATUSMON_EXE_I686="${STATUSMON_EXE_I686:-$(dirname "$SETUP_EXE_I686")/statusmon/statusmon.exe}"
+
+# DLLs listed under KnownDLLs by every Windows of the floor and later: loaded from the
+# system folder whatever lies beside the program.
+KNOWN_DLLS=$'ADVAPI32.DLL\nGDI32.DLL\nKERNEL32.DLL\nMSVCRT.DLL\nUSER32.DLL'
 
 objdump_tool() {
   local tool
@@ -48,6 +52,13 @@ check_imports() {
   machine=$(e2e_pe_machine "$file")
   imports=$(program_imports "$objdump" "$file" | sort -u)
   [ -n "$imports" ] || e2e_fail "$label: no imports listed for $file"
+  # The loader looks for an imported DLL beside the program first, unless Windows
+  # protects it as a known DLL: only those may be imported.
+  local dll
+  for dll in $(cut -d' ' -f1 <<<"$imports" | sort -u); do
+    grep -qx "$dll" <<<"$KNOWN_DLLS" ||
+      e2e_fail "$label imports $dll, which is no known DLL: a copy beside it would be loaded"
+  done
   above=$(comm -23 <(echo "$imports") <(floor_imports "$machine" | sort -u))
   [ -z "$above" ] ||
     e2e_fail "$label ($found) imports what $IMPORTS_FLOOR does not list for $machine:" \

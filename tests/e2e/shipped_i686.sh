@@ -98,7 +98,7 @@ run_block_32() {
   reg32 add "$BLOCK_KEY" /v Agent /t REG_BINARY /d "$BLOCK_RECORD" /f || e2e_fail "reg add failed"
   medium "MultiLanguage=0"$'\nMSIPKG=agent.msi\n'"$BLOCK_RULE"
   e2e_run_setup_answering
-  e2e_expect_exit 0
+  e2e_expect_exit 1638  # the block rule's ending
   expect_not_installed
   grep -qx "Test Agent" <<<"$WINDOWS_SEEN" ||
     e2e_fail "no block box captioned \"Test Agent\"; windows seen: ${WINDOWS_SEEN:-none}"
@@ -153,7 +153,7 @@ run_plugin_refusal() {
   cp "$PLUGIN_DIR/plugin.dll" "$MEDIUM_DIR/plugin.dll"
   plugin_answers BeforeUpgrade=1603
   e2e_run_setup_answering /q
-  e2e_expect_exit 0
+  e2e_expect_exit 536870913  # the launcher's own code of a plug-in's refusal
   expect_not_installed
   expect_calls "BeforeUpgrade arg=1 cwd=$MEDIUM_WIN answer=1603"
   e2e_log "BeforeUpgrade 1603 ended the setup before the installer"

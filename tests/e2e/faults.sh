@@ -2,7 +2,8 @@
 # Faults the launcher meets on real sites, each run with the real setup.exe: an installer
 # that is no program, crashes or fails; a plug-in that is missing or no DLL; a TEMP folder
 # that does not exist; a status host nobody listens to; a catalogue of garbage or UTF-16; no
-# setup.inf; the launcher killed in the middle of the install. For each: the exit code,
+# setup.inf; the launcher killed in the middle of the install; interactive runs that end
+# early leave no password behind. For each: the exit code,
 # the setup log, the status messages and what is on disk. Around every case the medium,
 # the TEMP folder and the product's registry keys are compared (tests/e2e/snapshot.sh):
 # nothing may be removed or changed that the launcher is not meant to touch.
@@ -91,6 +92,27 @@ case_plugin_unloadable() {
     e2e_expect_exit 0
     expect_installer_runs 1
     e2e_expect_status_line '^code=4 level=2'
+  done
+}
+
+# Interactive runs work on a TEMP copy of setup.icf, which holds the medium's passwords:
+# an installer that cannot start and a medium without a package both end without it.
+case_interactive_endings_leave_no_password() {
+  local ending
+  for ending in "installer cannot start" "no package"; do
+    write_medium
+    printf '[Install]\r\nAdminPassword=e2e-secret\r\n' >"$MEDIUM_DIR/setup.icf"
+    if [ "$ending" = "no package" ]; then
+      sed -i '/^MSIPKG=/d' "$MEDIUM_DIR/setup.inf"
+    else
+      e2e_break_system_msiexec
+    fi
+    rm -f "$TEMP_DIR/setup.icf"
+    run_case "interactive run, $ending"
+    [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "$ending: the TEMP copy of setup.icf is left"
+    if grep -rlaF e2e-secret "$TEMP_DIR" 2>/dev/null | grep -q .; then
+      e2e_fail "$ending: a password is left in TEMP: $(grep -rlaF e2e-secret "$TEMP_DIR")"
+    fi
   done
 }
 
@@ -209,3 +231,4 @@ case_status_host_absent
 case_catalogue_unreadable
 case_no_setup_inf
 case_killed_and_restarted
+case_interactive_endings_leave_no_password

@@ -63,7 +63,9 @@ int IsDirectory(const std::string& path) {
 }
 
 std::uint32_t EnablePrivilege(const std::string& name, int enable) {
-  return os::sys().AdjustPrivilege(name, enable != 0);
+  // Non-zero when the last error afterwards is 0: a privilege the token lacks leaves
+  // ERROR_NOT_ALL_ASSIGNED behind although the call itself succeeds.
+  return os::sys().AdjustPrivilege(name, enable != 0) == os::kErrorSuccess ? 1 : 0;
 }
 
 int PrepareIcfCopy(const std::string& path) {

@@ -51,6 +51,16 @@ std::string ProgramArguments(const std::string& commandLine) {
 
 Application* App() { return g_app; }
 
+long CallMessageHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+    return 0;
+  } catch (...) {
+    Application* app = App();
+    return app != nullptr ? app->ProcessWndProcException() : 0;
+  }
+}
+
 int AppMessageBox(const std::string& text, std::uint32_t flags) {
   Application* app = App();
   os::Handle owner = (app && app->m_pMainWnd) ? app->m_pMainWnd->WindowHandle() : 0;

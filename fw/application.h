@@ -58,6 +58,11 @@ std::string ProgramArguments(const std::string& commandLine);
 // The one application object (null before it is constructed).
 Application* App();
 
+// Runs a handler of a window message: an exception that escapes it is swallowed, and the
+// message's result is then the application's ProcessWndProcException() (0 without an
+// application). Answers 0 when the handler returned normally.
+long CallMessageHandler(const std::function<void()>& handler);
+
 // A message box captioned with the application's name, owned by its main window.
 int AppMessageBox(const std::string& text, std::uint32_t flags);
 

@@ -18,10 +18,16 @@ bool TextFileReader::Fill() {
     eof_ = true;
     return false;
   }
+  // A text stream ends at a Ctrl-Z byte, whatever follows it.
+  std::size_t end = chunk.find('\x1A');
+  if (end != std::string::npos) {
+    chunk.resize(end);
+    eof_ = true;
+  }
   buffer_.erase(0, pos_);
   pos_ = 0;
   buffer_ += chunk;
-  return true;
+  return !chunk.empty();
 }
 
 bool TextFileReader::ReadString(std::size_t maxChars, std::string* piece) {

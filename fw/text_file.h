@@ -1,6 +1,6 @@
-// Reads a file through the port as a C runtime text stream does: CR LF arrives as LF, and
-// each ReadString hands out one line (with its LF) or, for a longer line, the next piece
-// of at most maxChars characters.
+// Reads a file through the port as a C runtime text stream does: CR LF arrives as LF, a
+// Ctrl-Z byte ends the file, and each ReadString hands out one line (with its LF) or, for a
+// longer line, the next piece of at most maxChars characters.
 #pragma once
 
 #include <cstddef>

@@ -287,7 +287,8 @@ class System {
   virtual int SystemMetric(int index) = 0;
   // As GetComputerName with a buffer of bufferSize characters.
   virtual std::optional<std::string> ComputerName(std::size_t bufferSize) = 0;
-  // As gethostname after WSAStartup(2.2); nullopt when either fails.
+  // As gethostname after WSAStartup(2.2): nullopt when gethostname fails, an empty text
+  // when Winsock cannot start (there is no name to ask for).
   virtual std::optional<std::string> HostName(std::size_t bufferSize) = 0;
   // The connected disk resources, asked in one call with a buffer of bufferBytes;
   // false when the enumeration cannot be opened or the call fails.

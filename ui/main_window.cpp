@@ -59,16 +59,24 @@ void CMainWnd::DestroyFrame() {
   if (m_hWnd == 0 || !os::sys().DestroyWindow(m_hWnd)) OnDestroyed();
 }
 
+// The handlers below run inside the system's message dispatch: nothing may leave them as an
+// exception (fw::CallMessageHandler).
 bool CMainWnd::TitleWanted() {
-  return os::sys().ProfileInt(app::Ctx().setupInfPath, "Setup", "SetBmpTitle", 1) != 0;
+  bool wanted = false;
+  fw::CallMessageHandler([&wanted] {
+    wanted = os::sys().ProfileInt(app::Ctx().setupInfPath, "Setup", "SetBmpTitle", 1) != 0;
+  });
+  return wanted;
 }
 
 void CMainWnd::OnUserMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
   if (message != kWmSetupFinished) return;
-  os::System& sys = os::sys();
-  sys.Sleep(100);
-  DestroyFrame();
-  sys.PostQuitMessage(static_cast<int>(wParam));
+  fw::CallMessageHandler([this, wParam] {
+    os::System& sys = os::sys();
+    sys.Sleep(100);
+    DestroyFrame();
+    sys.PostQuitMessage(static_cast<int>(wParam));
+  });
 }
 
 void CMainWnd::OnDestroyed() {

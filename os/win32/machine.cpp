@@ -51,9 +51,10 @@ std::optional<std::string> Win32System::HostName(std::size_t bufferSize) {
   auto startup = win32::SystemFunction<StartupFn>("ws2_32.dll", "WSAStartup");
   auto hostName = win32::SystemFunction<HostNameFn>("ws2_32.dll", "gethostname");
   auto cleanup = win32::SystemFunction<CleanupFn>("ws2_32.dll", "WSACleanup");
-  if (startup == nullptr || hostName == nullptr || cleanup == nullptr) return std::nullopt;
+  // Without Winsock there is no name to ask for: an empty one, not a failure to read it.
+  if (startup == nullptr || hostName == nullptr || cleanup == nullptr) return std::string();
   WSADATA data;
-  if (startup(MAKEWORD(2, 2), &data) != 0) return std::nullopt;
+  if (startup(MAKEWORD(2, 2), &data) != 0) return std::string();
   std::vector<char> buffer(bufferSize + 1, '\0');
   int result = hostName(buffer.data(), static_cast<int>(bufferSize));
   cleanup();

@@ -24,7 +24,9 @@ std::uint32_t Win32System::WaitForSingleObject(Handle object, std::uint32_t time
 
 std::uint32_t Win32System::MsgWaitForSingleObject(Handle object, std::uint32_t timeoutMs) {
   HANDLE handle = ToWin(object);
-  return ::MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, QS_ALLINPUT);
+  // Woken by every kind of input of the older systems (0xFF), as the runners always were.
+  constexpr DWORD kWakeMask = 0xFF;
+  return ::MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, kWakeMask);
 }
 
 void Win32System::PumpPendingMessages() {
@@ -40,12 +42,14 @@ bool Win32System::CloseHandle(Handle object) { return ::CloseHandle(ToWin(object
 Handle Win32System::StartThread(std::function<std::uint32_t()> body, int priority) {
   auto* owned = new std::function<std::uint32_t()>(std::move(body));
   DWORD threadId = 0;
-  HANDLE thread = ::CreateThread(nullptr, 0, RunThreadBody, owned, 0, &threadId);
+  // Created suspended, so that it runs at its priority from its first instruction.
+  HANDLE thread = ::CreateThread(nullptr, 0, RunThreadBody, owned, CREATE_SUSPENDED, &threadId);
   if (thread == nullptr) {
     delete owned;
     return 0;
   }
   ::SetThreadPriority(thread, priority);
+  ::ResumeThread(thread);
   return FromWin(thread);
 }
 

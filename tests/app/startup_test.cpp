@@ -179,6 +179,9 @@ TEST_F(StartupTest, SharedComponentsMarkerIsFoundInAnyLine) {
       // not seen.
       {std::string(1021, 'a') + "[SCC]\n", false},
       {std::string(1023, 'a') + "[SCC]\n", true},
+      // Read as a text file: a Ctrl-Z ends it.
+      {"[Install]\r\n\x1A[SCC]\r\n", false},
+      {"[SCC]\r\n\x1A", true},
   };
   for (const Case& t : cases) {
     sim->WriteFileText("C:\\TEMP\\setup.icf", t.content);
@@ -186,6 +189,14 @@ TEST_F(StartupTest, SharedComponentsMarkerIsFoundInAnyLine) {
         << t.content.substr(0, 40);
   }
   EXPECT_FALSE(app::IcfAsksForSharedComponents("C:\\TEMP\\missing.icf"));
+}
+
+// Non-zero when the last error afterwards is 0: a privilege the token lacks leaves
+// ERROR_NOT_ALL_ASSIGNED behind.
+TEST_F(StartupTest, EnablePrivilegeTellsWhetherThePrivilegeIsHeld) {
+  EXPECT_EQ(app::EnablePrivilege("SeDebugPrivilege", 1), 1u);
+  sim->SetPrivilegeAvailable("SeDebugPrivilege", false);
+  EXPECT_EQ(app::EnablePrivilege("SeDebugPrivilege", 1), 0u);
 }
 
 TEST_F(StartupTest, FailureReportGoesToMasterSetupOrStatusHostOnly) {

@@ -164,6 +164,7 @@ TEST_F(SharedComponentsTest, HostNameComparison) {
       {"simpc", "simpc2", true, false},
       {std::nullopt, "DBSRV", true, true},  // compared as an empty name
       {std::nullopt, "", false, true},
+      {"", "DBSRV", true, false},  // Winsock cannot start: an empty name, nothing logged
   };
   for (const Case& t : cases) {
     app::ResetContext();

@@ -40,6 +40,14 @@ int CSetupApp::CreateIngresVnode() {
   const std::string folder = components::IngresFolder();
   const std::string script = folder + "\\" + components::kVnodeScriptName;
 
+  // An earlier script left hidden or read-only must not keep this one from being written.
+  constexpr std::uint32_t kInTheWay =
+      os::kFileAttributeReadOnly | os::kFileAttributeHidden | os::kFileAttributeSystem;
+  std::uint32_t attributes = sys.FileAttributes(script);
+  if (attributes != os::kInvalidFileAttributes && (attributes & kInTheWay) != 0 &&
+      (attributes & os::kFileAttributeDirectory) == 0)
+    sys.SetFileAttributes(script, attributes & ~kInTheWay);
+
   // Opened without truncation: a script that cannot be filled is left as it was.
   os::Handle file = sys.OpenFile(script, os::kGenericWrite, os::kFileShareRead, os::kOpenAlways);
   if (file == 0) {

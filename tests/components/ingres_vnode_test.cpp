@@ -54,6 +54,21 @@ TEST_F(IngresVnodeTest, NetutilRunsHiddenOnTheScriptWhichIsThenRemoved) {
   EXPECT_TRUE(Logged("Setup.exe: Run netutil command to create vnode"));
 }
 
+// A script an earlier run left hidden or read-only is written all the same.
+TEST_F(IngresVnodeTest, HiddenOrReadOnlyOldScriptIsReplaced) {
+  Icf(kVnodeIcf);
+  const std::uint32_t kinds[] = {os::kFileAttributeReadOnly, os::kFileAttributeHidden,
+                                 os::kFileAttributeReadOnly | os::kFileAttributeHidden};
+  for (std::uint32_t attributes : kinds) {
+    sim->WriteFileText(kScript, "old line\r\n");
+    sim->SetFileAttributes(kScript, attributes);
+    RegisterCmd(0);
+    EXPECT_EQ(theApp.CreateIngresVnode(), 1) << attributes;
+    EXPECT_EQ(seenScript, kScriptText) << attributes;
+    EXPECT_FALSE(sim->Exists(kScript)) << attributes;
+  }
+}
+
 TEST_F(IngresVnodeTest, MissingKdbInformationMakesNoVnode) {
   struct Case {
     const char* icf;

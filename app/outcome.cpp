@@ -28,10 +28,12 @@ constexpr Outcome kOutcomes[] = {
     {Ending::kNoPackage, kExitPackageInvalid, "setup.inf names no package"},
     {Ending::kWorkerNotStarted, kExitFailure, "the install worker could not be started"},
     {Ending::kSharedComponentFailed, kExitFailure, "a shared component failed its check"},
+    {Ending::kPathTooLong, kExitFailure,
+     "the path of setup.exe or of the TEMP folder is longer than 259 characters"},
 };
 
 constexpr std::size_t kOutcomeCount = sizeof kOutcomes / sizeof kOutcomes[0];
-static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kSharedComponentFailed) + 1,
+static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kPathTooLong) + 1,
               "one outcome per ending, in the order of the enumeration");
 
 }  // namespace

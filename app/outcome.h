@@ -29,6 +29,7 @@ enum class Ending : std::uint8_t {
   kNoPackage,               // setup.inf names no package
   kWorkerNotStarted,        // the install worker thread could not be started
   kSharedComponentFailed,   // a shared component failed its check after its installer
+  kPathTooLong,             // setup.exe's or TEMP's path does not fit its 260-byte buffer
 };
 
 // Exit codes the launcher gives. The Windows Installer's own where one fits...

@@ -113,6 +113,7 @@ void CSetupApp::ParseCommandLine() {
 int CSetupApp::ReadMsiLogSetting() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
+  if (c.setupInfPath.empty()) return 0;  // no medium to read (its path did not fit)
   std::string value = sys.ProfileString(c.setupInfPath, "Setup", "LogFile", "", 260);
   if (!value.empty()) {
     if (value[0] == '\\' || (value.size() > 1 && value[1] == ':')) {

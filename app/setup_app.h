@@ -69,6 +69,10 @@ int PrepareIcfCopy(const std::string& path);
 // Removes the TEMP copy of the install configuration file that an interactive run uses: it
 // may hold passwords. Nothing in runs that read the medium's or the master's file.
 void RemoveIcfCopy();
+// Ends a run whose own path or TEMP path does not fit its buffer (launcherPath: the full
+// path of setup.exe when that is the one; empty for TEMP): a log line, a box in
+// interactive runs, the failure status; answers 0.
+int StopForPathTooLong(const std::string& launcherPath);
 // True when a line of the file holds the shared-components marker.
 bool IcfAsksForSharedComponents(const std::string& icfPath);
 std::uint32_t EnablePrivilege(const std::string& name, int enable);

@@ -45,9 +45,11 @@ std::size_t AddTrailingBackslash(std::string& path) {
 }
 
 std::string SetupLogPath() {
-  std::string temp = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer);
+  std::string temp = os::sys().TempPath();
   AddTrailingBackslash(temp);
-  return fw::CutToBuffer(temp + "_SETUP.LOG", kPathBuffer);
+  // A path cut at its buffer would name a file in another folder: then there is no log.
+  std::string path = temp + "_SETUP.LOG";
+  return path.size() < kPathBuffer ? path : std::string();
 }
 
 void WriteSetupLog(const std::string& format, const std::string& argument) {

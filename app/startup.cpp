@@ -86,6 +86,19 @@ void RemoveIcfCopy() {
   if (FileExists(c.setupIcfPath)) os::sys().DeleteFile(c.setupIcfPath);
 }
 
+int StopForPathTooLong(const std::string& launcherPath) {
+  const char* what = launcherPath.empty() ? "the TEMP folder" : "the folder of setup.exe";
+  if (!launcherPath.empty())
+    WriteSetupLog("InitInstance - the path of setup.exe is longer than 259 characters: %s",
+                  launcherPath);
+  // The catalogue lies in the folder that cannot be named: the text is the launcher's own.
+  const std::string text =
+      std::string("Setup cannot continue: the path of ") + what + " is longer than 259 characters.";
+  if (!Ctx().quiet) fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  ReportFailure(text);
+  return StopWith(Ending::kPathTooLong);
+}
+
 bool IcfAsksForSharedComponents(const std::string& icfPath) {
   fw::TextFileReader file(icfPath);
   std::string line;
@@ -103,13 +116,21 @@ int CSetupApp::InitInstance() {
   m_pCtl3d = std::make_unique<CCtl3dLoader>(true);
 
   m_strWindowsDir = fw::CutToBuffer(sys.WindowsDirectory(), kPathBuffer) + "\\";
-  fw::PathParts self = fw::SplitPath(fw::CutToBuffer(sys.ModuleFileName(), kPathBuffer));
+  // A path cut at its 260-byte buffer names another folder: a parent's setup.inf, or a log
+  // and a configuration copy beside someone else's files. Such a run reads nothing.
+  const std::string module = sys.ModuleFileName();
+  const bool launcherPathCut = module.size() >= kPathBuffer;
+  const bool tempPathCut = sys.TempPath().size() >= kPathBuffer;
+  fw::PathParts self = fw::SplitPath(fw::CutToBuffer(module, kPathBuffer));
   m_strDrive = self.drive;
   m_strDir = self.dir;
-  c.setupDir = m_strDrive + m_strDir;
-  c.setupInfPath = c.setupDir + "setup.inf";
+  if (!launcherPathCut) {
+    c.setupDir = m_strDrive + m_strDir;
+    c.setupInfPath = c.setupDir + "setup.inf";
+  }
 
   ParseCommandLine();
+  if (launcherPathCut || tempPathCut) return StopForPathTooLong(launcherPathCut ? module : "");
 
   if (c.remoteStatus) {
     c.setupIcfPath = c.setupDir + "setup.icf";

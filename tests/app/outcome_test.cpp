@@ -204,6 +204,18 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
          m.RegisterProgramExitCode(kMedium + "kdb.exe", 0);
        },
        "/q", 1603, "", ends + "a shared component failed its check; exit code 1603"},
+      {"setup.exe's path longer than its buffer", Ending::kPathTooLong,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.SetModuleFileName("C:\\" + std::string(260, 'x') + "\\setup.exe");
+       },
+       "/q", 1603,
+       "26/3T[Setup cannot continue: the path of the folder of setup.exe is longer than 259 "
+       "characters.] ",
+       "InitInstance - the path of setup.exe is longer than 259 characters: C:\\" +
+           std::string(260, 'x') + "\\setup.exe|" + ends +
+           "the path of setup.exe or of the TEMP folder is longer than 259 characters; exit "
+           "code 1603"},
   };
 
   std::set<Ending> seen;

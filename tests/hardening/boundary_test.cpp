@@ -82,20 +82,19 @@ TEST_F(BoundaryTest, CommandLineItemsHold259Bytes) {
   }
 }
 
-// The setup log's path is made in 260 bytes, whatever the TEMP folder's length.
-TEST_F(BoundaryTest, SetupLogPathHolds259Bytes) {
-  const LengthRow rows[] = {{247, 259}, {248, 259}, {258, 259}, {259, 259}, {260, 259}};
-  for (const LengthRow& row : rows) {
-    SCOPED_TRACE(row.given);
-    std::string temp = "C:\\" + Text(row.given - 3);
+// The setup log's path fits 260 bytes or there is no setup log: a cut path would name a
+// file in another folder.
+TEST_F(BoundaryTest, SetupLogPathHolds259BytesOrIsNone) {
+  struct Row {
+    std::size_t temp;  // the TEMP folder's length, without its trailing backslash
+    bool whole;
+  } rows[] = {{247, true}, {248, true}, {249, false}, {259, false}, {260, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.temp);
+    std::string temp = "C:\\" + Text(row.temp - 3);
     sim->SetTempPath(temp);
-    std::string path = app::SetupLogPath();
-    EXPECT_LE(path.size(), row.expected);
-    EXPECT_EQ(path.compare(0, 3, "C:\\"), 0);
+    EXPECT_EQ(app::SetupLogPath(), row.whole ? temp + "\\_SETUP.LOG" : std::string());
   }
-  // Short enough, the path is whole.
-  sim->SetTempPath("C:\\" + Text(245) + "\\");
-  EXPECT_EQ(app::SetupLogPath(), "C:\\" + Text(245) + "\\_SETUP.LOG");
 }
 
 // 520-byte buffers: catalogue texts hold 519 bytes; an installer-log line is 519 bytes

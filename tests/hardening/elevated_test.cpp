@@ -238,3 +238,42 @@ TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
     }
   }
 }
+
+// A path cut at its 260-byte buffer would name another folder: the launcher of a medium
+// copied deep into a folder tree must not read its parent's setup.inf, and a TEMP path that
+// does not fit takes no log or configuration copy. Such a run ends at once.
+TEST_F(ElevatedTest, PathsLongerThanTheirBufferEndTheRun) {
+  const std::string parent = "C:\\" + std::string(200, 'p') + "\\";
+  const std::string deep = parent + std::string(80, 'd') + "\\";
+  struct Case {
+    const char* what;
+    std::string launcher;
+    std::string temp;
+    const char* logLine;  // null: no setup log can be written
+  } cases[] = {
+      {"launcher", deep + "setup.exe", "C:\\TEMP\\",
+       "InitInstance - the path of setup.exe is longer than 259 characters: "},
+      {"TEMP", kMedium + "setup.exe", parent + std::string(60, 't') + "\\", nullptr},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetModuleFileName(t.launcher);
+    machine->MakeDirectory(t.temp);
+    machine->SetTempPath(t.temp);
+    for (const std::string& folder : {parent, kMedium})
+      machine->WriteFileText(folder + "setup.inf", "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n");
+    machine->WriteFileText(kMedium + "setup.icf", "[Install]\nAdminPassword=secret\n");
+    machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+    EXPECT_EQ(RunLauncher(""), 1603);
+    EXPECT_TRUE(machine->Launches().empty());
+    ASSERT_EQ(machine->MessageBoxes().size(), 1u);
+    EXPECT_NE(machine->MessageBoxes()[0].text.find("longer than 259 characters"),
+              std::string::npos);
+    std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    if (t.logLine != nullptr) EXPECT_NE(log.find(t.logLine + t.launcher), std::string::npos) << log;
+    EXPECT_FALSE(machine->Exists(t.temp.substr(0, 259) + "setup.icf"));
+    EXPECT_FALSE(machine->Exists(parent + "_SETUP.LOG"));
+  }
+}

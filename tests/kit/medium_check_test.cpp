@@ -50,3 +50,22 @@ TEST(MediumCheckTest, FolderWithoutSetupInfIsOneFinding) {
 }
 
 }  // namespace
+
+// A file Windows reads otherwise than its author meant is named first, with the reason that
+// explains the findings after it.
+TEST(MediumCheckTest, EncodingsWindowsCannotReadAreExplainedFirst) {
+  struct Case {
+    const char* medium;
+    const char* file;
+    const char* words;
+  } cases[] = {
+      {"utf8_bom", "setup.inf", "UTF-8 byte-order mark"},
+      {"utf16_be", "setupres.ini", "UTF-16 big-endian"},
+  };
+  for (const Case& c : cases) {
+    std::vector<setupsim::Finding> found = setupsim::CheckMedium(Medium(c.medium));
+    ASSERT_FALSE(found.empty()) << c.medium;
+    EXPECT_EQ(found[0].file, c.file) << c.medium;
+    EXPECT_NE(found[0].problem.find(c.words), std::string::npos) << found[0].problem;
+  }
+}

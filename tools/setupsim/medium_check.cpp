@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/catalogue.h"
@@ -86,6 +87,7 @@ class Checker {
         icf_(IniFile::Load((root_ / kIcf).string())) {}
 
   std::vector<Finding> Run() {
+    for (const char* file : {kInf, kRes, kIcf}) Encoding(file);
     if (!inf_.exists()) {
       Add(kInf, "", "", "missing: setup.exe ends at once without installing anything");
       return findings_;
@@ -107,6 +109,30 @@ class Checker {
   void Add(const std::string& file, const std::string& section, const std::string& key,
            const std::string& problem) {
     findings_.push_back({file, section, key, problem});
+  }
+
+  // What Windows' profile functions make of the file's encoding: ANSI text and UTF-16 with
+  // its little-endian mark are read; a UTF-8 mark becomes part of the first line, so the
+  // first section is not found; other encodings are not read at all.
+  void Encoding(const char* file) {
+    std::ifstream in(root_ / file, std::ios::binary);
+    if (!in) return;
+    std::string head(4096, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      Add(file, "", "",
+          "starts with a UTF-8 byte-order mark: Windows reads the mark as part of the first "
+          "line, so its first section is not found; save it as ANSI text without the mark");
+    } else if (head.compare(0, 2, "\xFE\xFF") == 0) {
+      Add(file, "", "",
+          "is UTF-16 big-endian: Windows reads none of it; save it as ANSI text or UTF-16 "
+          "little-endian with its byte-order mark");
+    } else if (head.compare(0, 2, "\xFF\xFE") != 0 && head.find('\0') != std::string::npos) {
+      Add(file, "", "",
+          "holds NUL bytes without a UTF-16 byte-order mark: Windows cannot read it as text; "
+          "save it as ANSI text or UTF-16 little-endian with its mark");
+    }
   }
 
   // A file named by setup.inf, relative to the launcher's folder unless it is a full path

@@ -45,11 +45,15 @@ TEST_F(CommandLineTest, OptionsSetTheRunMode) {
        {1, 1, 1, 0, 0, 0, "", "ZODIDEZ", "SIMPC"}},
       {"MASTERSETUP=1", {1, 1, 1, 0, 0, 0, "", "", "SIMPC"}},
       // The quoted path is not tested for existence; the group it opens swallows /l.
-      {"MASTERSETUP=1 ICFPATH=\"C:\\x\\setup.icf\" /l", {1, 0, 1, 0, 0, 0, "C:\\x\\setup.icf", "", "SIMPC"}},
+      {"MASTERSETUP=1 ICFPATH=\"C:\\x\\setup.icf\" /l",
+       {1, 0, 1, 0, 0, 0, "C:\\x\\setup.icf", "", "SIMPC"}},
       {"MASTERSETUP=1 ICFPATH=\"C:\\no close", {1, 0, 1, 0, 0, 0, "C:\\no close", "", "SIMPC"}},
       {"MASTERSETUP=1 ICFPATH", {1, 0, 1, 0, 0, 0, "", "", "SIMPC"}},
       {"MASTERSETUP=1 PRODNAME", {1, 1, 1, 0, 0, 0, "", "", "SIMPC"}},
       {"MASTERSETUP=1 PRODNAME=Tessmark /q", {1, 1, 1, 0, 1, 0, "", "Tessmark", "SIMPC"}},
+      // A master setup's /q does not ask for the status host's form.
+      {"MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf /q",
+       {1, 0, 1, 0, 0, 0, "C:\\m\\setup.icf", "", "SIMPC"}},
       {"PRODNAME=Enterprise", {0, 0, 0, 0, 1, 0, "", "", ""}},
       {"/l", {0, 0, 0, 0, 0, 1, "", "", ""}},
       {"/l\"C:\\my logs\\a.log\"", {0, 0, 0, 0, 0, 1, "", "", ""}},
@@ -124,6 +128,15 @@ TEST_F(CommandLineTest, LogFileKeyNamesTheInstallerLog) {
   }
 }
 
+// In code page 932 the second byte of a character can be a backslash's; such a name is a
+// file name in TEMP, not a path below the medium.
+TEST_F(CommandLineTest, LogFileNameWithATrailByteBackslashStaysInTemp) {
+  sim->SetCodePage(932);
+  SetupInf("[Setup]\nLogFile=\x95\x5c.log\n");
+  Parse("/q");
+  EXPECT_EQ(app::Ctx().msiLogPath, "C:\\TEMP\\\x95\x5c.log");
+}
+
 TEST_F(CommandLineTest, LogSwitchWithLogFileKeyAsksForNoLogPath) {
   SetupInf("[Setup]\nLogFile=agent.log\n");
   Parse("/l");
@@ -144,6 +157,26 @@ TEST_F(CommandLineTest, HostIniNamesTheStatusHostAndIsDeleted) {
   EXPECT_EQ(app::Ctx().remoteStatus, 1);
   EXPECT_EQ(app::Ctx().masterHost, "");
   EXPECT_FALSE(sim->Exists("C:\\WINDOWS\\HOST.INI"));
+}
+
+// The master setup's status goes back to the master itself; HOST.INI belongs to a later run
+// of a status host, even when this computer's name cannot be read.
+TEST_F(CommandLineTest, MasterSetupLeavesHostIniAlone) {
+  struct Case {
+    std::optional<std::string> computerName;
+    const char* masterHost;
+  } cases[] = {{std::string("PC7"), "PC7"}, {std::nullopt, ""}};
+  sim->WriteFileText("C:\\m\\setup.icf", "[Install]\n");
+  for (const Case& t : cases) {
+    app::ResetContext();
+    sim->SetComputerName(t.computerName);
+    sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\nName=PUSHER\n");
+    Parse("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf");
+    SCOPED_TRACE(t.masterHost);
+    EXPECT_EQ(app::Ctx().masterHost, t.masterHost);
+    EXPECT_EQ(app::Ctx().remoteStatus, 0);
+    EXPECT_TRUE(sim->Exists("C:\\WINDOWS\\HOST.INI"));
+  }
 }
 
 TEST_F(CommandLineTest, SwitchRWinsOverHostIni) {

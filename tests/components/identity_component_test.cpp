@@ -91,6 +91,19 @@ TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {
   }
 }
 
+// A template copied from a disc is read-only: the copies made of it must still be filled in
+// and removed.
+TEST_F(IdentityComponentTest, ReadOnlyTemplateIsFilledThroughWritableCopies) {
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->SetFileAttributes(kTemplate, os::kFileAttributeReadOnly);
+  Icf("eKSMPass=pw\n");
+  std::string response = components::PrepareIdentityResponseFile();
+  EXPECT_EQ(sim->ReadFileText(response).value_or("<missing>"), "Pass=pw\r\n");
+  EXPECT_EQ(sim->FileAttributes(response) & os::kFileAttributeReadOnly, 0u);
+  fw::PathParts parts = fw::SplitPath(response);
+  EXPECT_FALSE(sim->Exists(parts.drive + parts.dir + "eksmresp.tmp"));  // the working copy
+}
+
 TEST_F(IdentityComponentTest, Outcomes) {
   struct Case {
     const char* name;

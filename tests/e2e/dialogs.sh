@@ -97,28 +97,31 @@ click_button_and_wait_gone() {
 
 # --- Three languages listed, two folders: Francais chosen --------------------------------
 language_medium three_languages 1033 1036
-pick_francais() {
-  local listing at
-  listing=$(dlgpick "$LANGUAGE_CAPTION" --list --rect 1109 --item-rect 1 --rect 1) || {
+# pick_item INDEX [SHOT]: opens the list, clicks item INDEX and then OK; SHOT names the
+# screenshots of the dialog and of its open list.
+pick_item() {
+  local item=$1 name=${2:-} listing at
+  listing=$(dlgpick "$LANGUAGE_CAPTION" --list --rect 1109 --item-rect "$item" --rect 1) || {
     echo "no language dialog: $listing"
     return 1
   }
   echo "$listing"
   sleep 0.5
-  shot language_dialog.png
+  [ -z "$name" ] || shot "$name.png"
   at=$(centre "$listing" 1109)
   click_at "$at"
   sleep 1
-  shot language_dialog_open.png
-  at=$(centre "$listing" "item 1")
+  [ -z "$name" ] || shot "${name}_open.png"
+  at=$(centre "$listing" "item $item")
   click_at "$at"
   sleep 0.5
-  if ! dlgpick "$LANGUAGE_CAPTION" --timeout 0 --list | grep -qx "selected=1"; then
-    echo "the click on the list did not select item 1; selecting it by message"
-    dlgpick "$LANGUAGE_CAPTION" --timeout 0 --select 1 --list
+  if ! dlgpick "$LANGUAGE_CAPTION" --timeout 0 --list | grep -qx "selected=$item"; then
+    echo "the click on the list did not select item $item; selecting it by message"
+    dlgpick "$LANGUAGE_CAPTION" --timeout 0 --select "$item" --list
   fi
   click_button_and_wait_gone "$LANGUAGE_CAPTION" 1
 }
+pick_francais() { pick_item 1 language_dialog; }
 pick_francais >"$E2E_WORK/pick.log" 2>&1 &
 picker=$!
 e2e_run_setup
@@ -139,6 +142,25 @@ case "$line" in
 *) e2e_fail "the copy path is not the medium's 1036 folder: $line" ;;
 esac
 e2e_log "Francais: $line"
+
+# --- Languages not in alphabetical order: the list keeps the medium's order -------------
+# The second item, Deutsch, clicked installs Deutsch; a list sorted by the dialog would
+# show Francais there and install it.
+language_medium unsorted 1031 1036
+catalogue "Francais 1036" "English 1033" "Deutsch 1031"
+pick_item 1 >"$E2E_WORK/pick.log" 2>&1 &
+picker=$!
+e2e_run_setup
+wait "$picker" || e2e_fail "picking the second language failed: $(cat "$E2E_WORK/pick.log")"
+e2e_expect_exit 0
+items=$(sed -n 's/^item=//p' "$E2E_WORK/pick.log" | head -n 10 | tr '\n' ',')
+[ "$items" = "Francais,Deutsch," ] || e2e_fail "the list held [$items], not Francais and Deutsch in the medium's order"
+line=$(recorded_cmdline)
+case "$line" in
+*"TRANSFORMS=1031.mst LANGUAGEID=1031 "*) ;;
+*) e2e_fail "the second item (Deutsch) clicked, but not installed: $line" ;;
+esac
+e2e_log "unsorted, Deutsch: $line"
 
 # --- One listed language: no dialog waits -------------------------------------------------
 language_medium one_language 1031

@@ -2,7 +2,7 @@
 # The main window paints the medium's picture and the product title even though the
 # launcher keeps it hidden: shown by another program while the installer runs, it is
 # captured as a screenshot (an artefact a person can look at) and checked for the title's
-# white text on the picture.
+# white text on the picture. Its system menu's Close item is greyed from the start.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 SAMPLE="$(dirname "$SETUP_EXE")/sample-medium"
@@ -37,3 +37,12 @@ e2e_expect_exit 0
 white=$(convert "$shot" -crop 500x120+0+0 -fill black +opaque white -format '%[fx:mean]' info:)
 awk -v w="$white" 'BEGIN { exit !(w > 0.002) }' || e2e_fail "no white title text in $shot ($white)"
 e2e_log "screenshot: $shot"
+
+MAINWND_EXE="${MAINWND_EXE:-$E2E_TOOLS/mainwnd.exe}"
+e2e_require_file mainwnd.exe "$MAINWND_EXE"
+menu=$(e2e_wine 20 "$MAINWND_EXE" | tr -d '\r')
+case "$menu" in
+"item 6 "*Close*": greyed") ;;
+*) e2e_fail "the system menu's Close item is not greyed: $menu" ;;
+esac
+e2e_log "system menu: $menu"

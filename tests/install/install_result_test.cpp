@@ -2,6 +2,7 @@
 
 #include "app/setup_context.h"
 #include "install/install_worker.h"
+#include "os/constants.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -9,6 +10,24 @@ namespace {
 using testing_support::LauncherTest;
 
 constexpr const char* kRootKey = "SOFTWARE\\Quorvane\\Norvale Tessmark";
+const std::string kInProgress =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
+
+int g_afterUpgradeCalls = 0;
+std::int32_t AfterUpgrade(std::int32_t) {
+  ++g_afterUpgradeCalls;
+  return 0;
+}
+
+// ASCII text as the UTF-16 little-endian bytes that the installer writes.
+std::string Utf16(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
 
 class InstallResultTest : public LauncherTest {
  protected:
@@ -148,8 +167,77 @@ TEST_F(InstallResultTest, InstallerThatCannotStartIsReportedQuoted) {
     sim->WriteFileText(c.setupIcfPath, "[Install]\n");
     install::InstallWorker(nullptr);  // no msiexec.exe anywhere
     EXPECT_EQ(Describe(), t.statuses);
-    EXPECT_EQ(c.exitCode, 7u);                  // untouched
+    EXPECT_EQ(c.exitCode, 7u);                 // untouched
     EXPECT_TRUE(sim->Exists(c.setupIcfPath));  // no after-install steps
+  }
+}
+
+// One product's master setup meets another installation: when that one ends and the log
+// shows this product installed, the master hears of a success, and the deployment tool
+// still gets the installer's own 1618.
+TEST_F(InstallResultTest, BusyInstallerEndingInSuccessIsReportedAsSuccess) {
+  struct Case {
+    const char* productCode;
+    const char* statuses;
+  } cases[] = {
+      {"zodidez", "4/2P[] "},
+      {"AGENT", "26/3P[Another installation is in progress.] "},
+  };
+  sim->SetSystemMessage(1618, std::string("Another installation is in progress."));
+  sim->WriteFileText(app::Ctx().msiLogPath,
+                     Utf16("Product: QV Norvale Tessmark Backup Agent for Microsoft SharePoint -- "
+                           "Installation operation completed successfully."));
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.productCode);
+    sim->ClearMailslotMessages();
+    app::SetupContext& c = app::Ctx();
+    c.masterSetup = 1;
+    c.productCode = t.productCode;
+    sim->MakeRegKey(kInProgress);
+    os::Handle other = sim->StartThread(
+        [this] {
+          sim->Sleep(1200);
+          sim->DeleteRegKeyTree(kInProgress);
+          return 0u;
+        },
+        0);
+    RunInstaller(os::kMsiInstallInProgress);
+    sim->WaitForSingleObject(other, os::kInfinite);
+    sim->CloseHandle(other);
+    EXPECT_EQ(Describe(), t.statuses);
+    EXPECT_EQ(c.exitCode, os::kMsiInstallInProgress);
+  }
+}
+
+// The product registered, by this run or an earlier version, gets its after-install steps
+// even when this install failed.
+TEST_F(InstallResultTest, AfterInstallStepsFollowTheRegistrationNotTheResult) {
+  SetupInf(
+      "[Setup]\nProductDescriptor=AGENT\n[Upgrade]\nGUIDLL=plug.dll\n"
+      "[PostInstall]\nCommand1=after.exe\n");
+  sim->RegisterLibrary(kMedium + "plug.dll",
+                       {{"AfterUpgrade", reinterpret_cast<void*>(&AfterUpgrade)}});
+  sim->RegisterProgramExitCode(kMedium + "after.exe", 0);
+  struct Case {
+    bool registered;
+    std::uint32_t exitCode;
+    int afterUpgrade;
+    std::size_t launches;  // the installer, then the post-install command
+  } cases[] = {
+      {true, 1603, 1, 2},
+      {true, 0, 1, 2},
+      {false, 0, 0, 1},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::to_string(t.exitCode) + (t.registered ? " registered" : ""));
+    g_afterUpgradeCalls = 0;
+    sim->DeleteRegKeyTree(std::string(kRootKey) + "\\Products");
+    if (t.registered) sim->SetRegString(std::string(kRootKey) + "\\Products", "AGENT", "5.0");
+    std::size_t before = sim->Launches().size();
+    RunInstaller(t.exitCode);
+    EXPECT_EQ(g_afterUpgradeCalls, t.afterUpgrade);
+    ASSERT_EQ(sim->Launches().size() - before, t.launches);
+    if (t.launches == 2) EXPECT_EQ(sim->Launches().back().programPath, "D:\\after.exe");
   }
 }
 

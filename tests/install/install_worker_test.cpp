@@ -15,6 +15,12 @@ using testing_support::LauncherTest;
 
 constexpr const char* kProducts = "SOFTWARE\\Quorvane\\Norvale Tessmark\\Products";
 
+int g_buildChecks = 0;
+std::int32_t CheckBuild(std::int32_t) {
+  ++g_buildChecks;
+  return 0;  // reinstall
+}
+
 class InstallWorkerTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -33,7 +39,8 @@ struct FormatCase {
   bool registered;
   const char* commandLine;
   int format;
-  const char* expected;  // after msiexec.exe /i "\\srv\media\cd1\agent.msi" SETUPDIR="\\srv\media\cd1\"
+  const char*
+      expected;  // after msiexec.exe /i "\\srv\media\cd1\agent.msi" SETUPDIR="\\srv\media\cd1\"
 };
 
 TEST_F(InstallWorkerTest, EightFormatsByRunModeAndPackage) {
@@ -50,16 +57,19 @@ TEST_F(InstallWorkerTest, EightFormatsByRunModeAndPackage) {
       {0, 1, 1, false, "", 3,
        "   TRANSFORMS=1031.mst LANGUAGEID=1031 COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
       {1, 0, 0, false, "MASTERSETUP=1", 5,
-       " TRANSFORMS=1031.mst MASTERSETUP=1  LANGUAGEID=1031 COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
+       " TRANSFORMS=1031.mst MASTERSETUP=1  LANGUAGEID=1031 "
+       "COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
       {1, 1, 0, false, "MASTERSETUP=1 LANGUAGEID=1041", 6,
-       " TRANSFORMS=1031.mst MASTERSETUP=1 LANGUAGEID=1041  COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
+       " TRANSFORMS=1031.mst MASTERSETUP=1 LANGUAGEID=1041  "
+       "COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
       {1, 1, 1, false, "MASTERSETUP=1", 7,
        " MASTERSETUP=1  TRANSFORMS=1031.mst COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
       {1, 1, 1, true, "MASTERSETUP=1", 8,
        " TRANSFORMS=1031.mst REINSTALL=ALL REINSTALLMODE=vomus MASTERSETUP=1  "
        "COPYPATH=\"\\\\srv\\media\\cd1\\1031\""},
   };
-  const std::string head = "msiexec.exe /i \"\\\\srv\\media\\cd1\\agent.msi\" SETUPDIR=\"\\\\srv\\media\\cd1\\\"";
+  const std::string head =
+      "msiexec.exe /i \"\\\\srv\\media\\cd1\\agent.msi\" SETUPDIR=\"\\\\srv\\media\\cd1\\\"";
   for (const FormatCase& t : cases) {
     app::SetupContext& c = app::Ctx();
     c.masterSetup = t.masterSetup;
@@ -81,7 +91,7 @@ TEST_F(InstallWorkerTest, QuietAndLogArgumentsAreAppended) {
   c.msiLogRequested = 1;
   c.msiLogPath = "C:\\TEMP\\agent.log";
   EXPECT_TRUE(EndsWith(install::ComposeCommandLine(3, "p", "c"),
-                          "COPYPATH=\"c\" ALLUSERS=\"AllUsers\" /lv \"C:\\TEMP\\agent.log\""));
+                       "COPYPATH=\"c\" ALLUSERS=\"AllUsers\" /lv \"C:\\TEMP\\agent.log\""));
   c.msiLogPath.clear();  // asked for, but no path: no /lv
   EXPECT_TRUE(EndsWith(install::ComposeCommandLine(3, "p", "c"), "ALLUSERS=\"AllUsers\""));
 }
@@ -136,13 +146,62 @@ TEST_F(InstallWorkerTest, BaseProductPathReachesTheInstaller) {
   c.setupDir = kMedium;
   c.masterSetup = 1;
   c.setupIcfPath = "C:\\m\\setup.icf";
-  SetupInf("[Setup]\nProductDescriptor=NorvaleTB\n");
   sim->WriteFileText(c.setupIcfPath, "[Base]\nProductPath=C:\\Program Files\\Product\\\n");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
-  install::InstallWorker(nullptr);
+  const std::string system = "C:\\WINDOWS\\system32;C:\\WINDOWS";
+  struct Case {
+    const char* descriptor;
+    int minorPackage;
+    std::string path;
+  } cases[] = {
+      {"NorvaleTB", 0, system + ";C:\\Program Files\\Product\\"},
+      {"NorvaleTB", 1, "C:\\user"},  // a minor update finds the folder on PATH already
+      {"norvaletb", 0, "C:\\user"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.descriptor) + " " + std::to_string(t.minorPackage));
+    sim->SetEnvironmentVariable("PATH", std::string("C:\\user"));
+    c.minorPackage = t.minorPackage;
+    SetupInf(std::string("[Setup]\nProductDescriptor=") + t.descriptor + "\n");
+    install::InstallWorker(nullptr);
+    EXPECT_EQ(sim->Launches().back().environment.at("PATH"), t.path);
+  }
+}
+
+// The plug-in's build check decides between an update and a reinstall of an installed
+// product; with none installed there is nothing to ask it about.
+TEST_F(InstallWorkerTest, BuildCheckIsAskedOnlyOfAnInstalledProduct) {
+  SetupInf("[Setup]\nProductDescriptor=AgentDesc\n[Upgrade]\nGUIDLL=plug.dll\n");
+  sim->RegisterLibrary(kMedium + "plug.dll",
+                       {{"CheckBuildNumberForBrisal", reinterpret_cast<void*>(&CheckBuild)}});
+  app::Ctx().minorPackage = 1;
+  for (bool registered : {true, false}) {
+    SCOPED_TRACE(registered);
+    g_buildChecks = 0;
+    sim->DeleteRegKeyTree(kProducts);
+    if (registered) Registered();
+    EXPECT_EQ(install::ChooseCommandFormat(), registered ? 4 : 3);
+    EXPECT_EQ(g_buildChecks, registered ? 1 : 0);
+  }
+}
+
+// Started from a mapped drive, the installer is given the share's path in every place, so
+// that it can still reach the medium from its service, where the mapping does not exist.
+TEST_F(InstallWorkerTest, MappedDriveMediumIsGivenToTheInstallerAsItsShare) {
+  sim->SetModuleFileName("X:\\setups\\cd1\\setup.exe");
+  sim->WriteFileText("X:\\setups\\cd1\\setup.inf", "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n");
+  sim->SetNetConnections({{std::string("X:"), std::string("\\\\srv\\share")}});
+  sim->MakeDirectory("\\\\srv\\share\\setups\\cd1");  // what X: shows, seen from the server
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  app::ResetContext();
+  EXPECT_EQ(RunLauncher("/q"), 0);
   ASSERT_EQ(sim->Launches().size(), 1u);
-  EXPECT_EQ(sim->Launches()[0].environment.at("PATH"),
-            "C:\\WINDOWS\\system32;C:\\WINDOWS;C:\\Program Files\\Product\\");
+  const os::SimLaunch& run = sim->Launches()[0];
+  EXPECT_EQ(run.commandLine,
+            "msiexec.exe /i \"\\\\srv\\share\\setups\\cd1\\agent.msi\" "
+            "SETUPDIR=\"\\\\srv\\share\\setups\\cd1\\\" /q  LANGUAGEID=1033 "
+            "COPYPATH=\"\\\\srv\\share\\setups\\cd1\\1033\" ALLUSERS=\"AllUsers\"");
+  EXPECT_EQ(run.workDir, "\\\\srv\\share\\setups\\cd1");
 }
 
 TEST_F(InstallWorkerTest, InstallerStartsDetachedFromTheSetupFolder) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/setup_app.h"
 #include "app/setup_log.h"
 #include "install/pre_post_commands.h"
 #include "os/constants.h"
@@ -39,7 +40,7 @@ TEST_F(ProcessRunnerTest, CommandTextIsResolvedAndRunFromTheProgramsFolder) {
       {"t.exe /p:C", "D:\\t.exe", "/p:C", "D:\\"},
       {"\\root\\t.exe", "D:\\root\\t.exe", "", "D:\\root"},
       {"\\\\srv\\tools\\t.exe /s", "\\\\srv\\tools\\t.exe", "/s", "\\\\srv\\tools"},
-      {"x\\..\\tool.exe /y", "D:\\tool.exe", "/y", "D:\\"},      // made a full path
+      {"x\\..\\tool.exe /y", "D:\\tool.exe", "/y", "D:\\"},  // made a full path
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -104,6 +105,41 @@ TEST_F(ProcessRunnerTest, WaitBoxShowsTheMessageWhileTheProgramRuns) {
   EXPECT_TRUE(sim->WaitBoxes()[0].destroyed);
   install::RunCommandAndWait("missing.exe", "Not shown");
   EXPECT_EQ(sim->WaitBoxes().size(), 1u);
+}
+
+// The runner's own wait box uses the dialog font that start-up made.
+TEST_F(ProcessRunnerTest, WaitBoxUsesTheApplicationsDialogFont) {
+  app::CSetupApp theApp;
+  theApp.CreateDialogFont();
+  ASSERT_NE(theApp.m_hDialogFont, 0u);
+  sim->RegisterProgramExitCode("D:\\tool.exe", 0, 3000);
+  install::RunCommandAndWait("tool.exe", "Installing the agent");
+  ASSERT_EQ(sim->WaitBoxes().size(), 1u);
+  EXPECT_EQ(sim->WaitBoxes()[0].font, theApp.m_hDialogFont);
+}
+
+// The pre-install commands run on the main window's thread: while one runs, the window's
+// messages are still handled, or the program looks hung to the system and the user.
+TEST_F(ProcessRunnerTest, MainWindowIsServedWhileACommandRuns) {
+  struct Recorder : os::MainWindowEvents {
+    explicit Recorder(os::SimMachine& m) : machine(m) {}
+    bool TitleWanted() override { return false; }
+    void OnUserMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {
+      handledAt.push_back(machine.NowMs());
+    }
+    void OnDestroyed() override {}
+    os::SimMachine& machine;
+    std::vector<std::uint64_t> handledAt;
+  } events(*sim);
+  os::Handle window = sim->CreateMainWindow(os::MainWindowSpec(), &events);
+  ASSERT_NE(window, 0u);
+  sim->RegisterProgramExitCode("D:\\tool.exe", 0, 3000);
+  std::uint64_t start = sim->NowMs();
+  ASSERT_TRUE(sim->PostWindowMessage(window, os::kWmUser + 1, 0, 0));
+  install::RunCommandAndWait("tool.exe", "");
+  ASSERT_EQ(events.handledAt.size(), 1u);
+  EXPECT_LT(events.handledAt[0], start + 3000);  // before the command ended
+  sim->DestroyWindow(window);
 }
 
 TEST_F(ProcessRunnerTest, ProgramThatCannotStartIsLoggedAndPassedOver) {

@@ -1,10 +1,10 @@
 #include "install/process_runner.h"
 
-#include "app/setup_app.h"
 #include "app/setup_log.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "os/constants.h"
+#include "ui/wait_box.h"
 
 namespace install {
 
@@ -34,9 +34,7 @@ namespace {
 
 // The wait box with the message, in the application's dialog font; none for no message.
 os::Handle OpenWaitBox(const std::string& message) {
-  if (message.empty()) return 0;
-  const app::CSetupApp* app = app::TheApp();
-  return os::sys().ShowWaitBox(message, app != nullptr ? app->m_hDialogFont : 0);
+  return message.empty() ? 0 : ui::ShowWaitBox(message);
 }
 
 void CloseWaitBox(os::Handle box) {

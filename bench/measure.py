@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The launcher's benchmark under Wine; bench/run.sh builds, prepares the media and calls it.
 
-Prints one table: hand-off overhead against a floor program, CPU while waiting, size and
-imports, peak memory, and the status monitor's rate and memory under a push's load
-(bench/statusmon_load.py). Each process is accounted by the kernel: wall time around fork and
-wait4, CPU time and peak resident memory (ru_maxrss, the process's VmHWM at its end) from
-wait4's rusage, CPU during a wait from /proc/<pid>/stat. The Wine loader execs into the
-Windows process, so the child's pid is the launcher's own process.
+Prints one table: the hand-off (launcher start to installer start) and the return (installer
+end to launcher end) against a floor program, CPU while waiting, size and imports, peak memory,
+and the status monitor's rate and memory under a push's load (bench/statusmon_load.py). Each
+process is accounted by the kernel: wall time around fork and wait4, CPU time and peak resident
+memory (ru_maxrss, the process's VmHWM at its end) from wait4's rusage, CPU during a wait from
+/proc/<pid>/stat. The Wine loader execs into the Windows process, so the child's pid is the
+launcher's own process. The recording installer notes the system time when it starts and ends
+(SETUP_RECORD_TIMES); the launcher's start and end are the system time around fork and wait4.
+Wine reads the system time from the same clock (CLOCK_REALTIME), to the microsecond.
 """
 import argparse
 import os
@@ -36,6 +39,9 @@ CLOSING_PAUSE_S = 0.1
 # Quartiles further apart than this share of the median: other work on the machine
 # decided the figure more than the programs did.
 BUSY_SPREAD = 0.25
+# ... unless they are this close: a few milliseconds are the scheduler's grain, which decides
+# a phase of a few milliseconds (the floor's return) on any machine.
+BUSY_SPREAD_MIN_S = 0.005
 # Samples of a wait start this long after the waited-for program has begun, and end this
 # long before it is due to end, so start-up and shut-down stay outside them.
 WAIT_MARGIN_S = 1.0
@@ -47,6 +53,16 @@ class Run:
     cpu_s: float
     maxrss_kb: int
     exit_code: int
+    # System time (CLOCK_REALTIME) before the fork and after wait4, in ns since 1970.
+    started_ns: int = 0
+    ended_ns: int = 0
+
+
+@dataclass
+class Phases:
+    """One run's hand-off and return, from the installer's own start and end times."""
+    handoff_s: float
+    return_s: float
 
 
 @dataclass
@@ -58,13 +74,16 @@ class Row:
 
 
 def run_accounted(command, cwd, env=None):
+    started_ns = time.time_ns()
     started = time.perf_counter()
     child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - started
+    ended_ns = time.time_ns()
     child.returncode = os.waitstatus_to_exitcode(status)
-    return Run(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, child.returncode)
+    return Run(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, child.returncode,
+               started_ns, ended_ns)
 
 
 def spread(values):
@@ -102,41 +121,88 @@ def timed_build(args):
     return build
 
 
+# FILETIME counts 100 ns from 1601; Unix time counts from 1970.
+FILETIME_UNIX_EPOCH = 116_444_736_000_000_000
+
+
+def installer_times(path):
+    """The installer's start and end of one run, in ns since 1970 (SETUP_RECORD_TIMES)."""
+    times = dict(line.split("=", 1) for line in path.read_text().split())
+    return [(int(times[event]) - FILETIME_UNIX_EPOCH) * 100 for event in ("start", "end")]
+
+
 def measure_handoff(args):
     """Alternates the launcher and the floor, so that load on the machine hits both alike."""
     medium = Path(args.handoff_dir)
     setup = [args.wine, args.handoff_win + "\\setup.exe", "/q"]
     floor = [args.wine, args.handoff_win + "\\floor.exe", "msiexec.exe", "/i", "agent.msi"]
+    env = dict(os.environ, SETUP_RECORD_TIMES=args.handoff_win + "\\times.txt")
     runs = {"setup": [], "floor": []}
+    phases = {"setup": [], "floor": []}
     for i in range(args.warmup + args.runs):
         for name, command in (("setup", setup), ("floor", floor)):
-            (medium / "record.txt").unlink(missing_ok=True)
-            run = run_accounted(command, medium)
+            for record in ("record.txt", "times.txt"):
+                (medium / record).unlink(missing_ok=True)
+            run = run_accounted(command, medium, env)
             if run.exit_code != 0 or not (medium / "record.txt").exists():
                 sys.exit(f"bench: {name} run failed (exit {run.exit_code}, installer "
                          f"{'ran' if (medium / 'record.txt').exists() else 'not started'})")
             if i >= args.warmup:
                 runs[name].append(run)
-    return runs
+                start, end = installer_times(medium / "times.txt")
+                phases[name].append(Phases((start - run.started_ns) / 1e9,
+                                           (run.ended_ns - end) / 1e9))
+    return runs, phases
 
 
-def handoff_rows(runs, build):
+def busy(*spreads):
+    return any(q3 - q1 > max(BUSY_SPREAD * median, BUSY_SPREAD_MIN_S)
+               for median, q1, q3 in spreads)
+
+
+def phase_rows(title, setup_s, floor_s, n, build):
+    """One phase of the run, the launcher's against the floor's, judged on the ratio."""
+    setup, floor = spread(setup_s), spread(floor_s)
+    ratio = setup[0] / floor[0]
+    verdict = "undecided: machine busy, rerun" if busy(setup, floor) else met(
+        ratio <= TARGET_RATIO)
+    return [
+        Row(f"{title}: {build} setup.exe /q (n={n})", seconds_with_spread(setup), "", ""),
+        Row(f"{title}: {build} floor.exe (n={n})", seconds_with_spread(floor), "", ""),
+        Row(f"{title}: ratio of medians", f"{ratio:.2f} ({(setup[0] - floor[0]) * 1000:+.0f} ms)",
+            f"<= {TARGET_RATIO}", verdict),
+        Row("  ratio of the fastest runs (least disturbed)",
+            f"{min(setup_s) / min(floor_s):.2f} ({(min(setup_s) - min(floor_s)) * 1000:+.0f} ms)",
+            "(information)", ""),
+    ]
+
+
+def handoff_rows(measured, build):
+    runs, phases = measured
+    n = len(runs["setup"])
+    # The launcher's return includes the closing pause its main window must wait; the floor
+    # has none, so the pause is taken off before the two are compared.
+    rows = phase_rows("hand-off (launcher start to installer start)",
+                      [p.handoff_s for p in phases["setup"]],
+                      [p.handoff_s for p in phases["floor"]], n, build)
+    rows += phase_rows(
+        f"return (installer end to launcher end, less the {CLOSING_PAUSE_S * 1000:.0f} ms pause)",
+        [p.return_s - CLOSING_PAUSE_S for p in phases["setup"]],
+        [p.return_s for p in phases["floor"]], n, build)
     setup_wall = spread([r.wall_s for r in runs["setup"]])
     floor_wall = spread([r.wall_s for r in runs["floor"]])
-    ratio = setup_wall[0] / floor_wall[0]
     best_ratio = min(r.wall_s for r in runs["setup"]) / min(r.wall_s for r in runs["floor"])
-    n = len(runs["setup"])
-    busy = any((q3 - q1) / median > BUSY_SPREAD for median, q1, q3 in (setup_wall, floor_wall))
-    verdict = "undecided: machine busy, rerun" if busy else met(ratio <= TARGET_RATIO)
-    rows = [
-        Row(f"hand-off: {build} setup.exe /q, wall (n={n})", seconds_with_spread(setup_wall), "",
+    rows += [
+        Row(f"whole run: {build} setup.exe /q, wall (n={n})", seconds_with_spread(setup_wall), "",
             ""),
-        Row(f"hand-off: {build} floor.exe, wall (n={n})", seconds_with_spread(floor_wall), "", ""),
-        Row("hand-off: ratio of medians", f"{ratio:.2f}", f"<= {TARGET_RATIO}", verdict),
+        Row(f"whole run: {build} floor.exe, wall (n={n})", seconds_with_spread(floor_wall), "",
+            ""),
+        Row("whole run: ratio of medians", f"{setup_wall[0] / floor_wall[0]:.2f}",
+            "(information)", ""),
+        Row(f"  the same less the {CLOSING_PAUSE_S * 1000:.0f} ms closing pause",
+            f"{(setup_wall[0] - CLOSING_PAUSE_S) / floor_wall[0]:.2f}", "(information)", ""),
         Row("  ratio of the fastest runs (least disturbed)", f"{best_ratio:.2f}", "(information)",
             ""),
-        Row(f"  the same less the {CLOSING_PAUSE_S * 1000:.0f} ms closing pause (derived)",
-            f"{(setup_wall[0] - CLOSING_PAUSE_S) / floor_wall[0]:.2f}", "(information)", ""),
     ]
     setup_rss = statistics.median(r.maxrss_kb for r in runs["setup"])
     floor_rss = statistics.median(r.maxrss_kb for r in runs["floor"])

@@ -9,8 +9,11 @@ bash scripts/build.sh native win32 win64 win64-tools
 
 status=0
 bash scripts/fuzz.sh short || status=1
+# Each test binary once (a process per case would cost more than the cases); every case's
+# name and result is in the output and in build/native/test-reports/*.xml.
 echo "== native tests"
-ctest --preset native -j2 || status=1
+rm -rf build/native/test-reports
+ctest --preset native-binaries || status=1
 echo "== Windows tests under Wine (x64 build)"
 ctest --preset win64 -LE i686 || status=1
 # The shipped i686 setup.exe where it differs from the x64 twin; emulated where the

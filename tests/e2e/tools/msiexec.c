@@ -13,6 +13,9 @@
  *   SETUP_EXITCODE_FILE   exit codes, one per line (default: exitcode.txt beside this program);
  *                         run N uses line N, later runs the last line; missing file: 0
  *   SETUP_RECORD_SLEEP_MS time to wait after recording, before exiting
+ *   SETUP_RECORD_TIMES    file to which each run appends "start=T" when it begins and "end=T"
+ *                         just before it exits, T the system time in 100 ns units since 1601
+ *                         (comparable with the clocks of other processes on the machine)
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,7 +81,32 @@ static void RecordEnvironment(FILE* record) {
   }
 }
 
+/* The precise system time where Windows has it (8 and later; Wine), otherwise the ticking one. */
+static unsigned long long SystemTimeNow(void) {
+  typedef void(WINAPI * GetTimeFn)(FILETIME*);
+  static GetTimeFn getTime = NULL;
+  if (getTime == NULL) {
+    getTime = (GetTimeFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                               "GetSystemTimePreciseAsFileTime");
+    if (getTime == NULL) getTime = GetSystemTimeAsFileTime;
+  }
+  FILETIME now;
+  getTime(&now);
+  return ((unsigned long long)now.dwHighDateTime << 32) | now.dwLowDateTime;
+}
+
+static void RecordTime(const char* event, unsigned long long time) {
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("SETUP_RECORD_TIMES", path, sizeof path);
+  if (n == 0 || n >= sizeof path) return;
+  FILE* f = fopen(path, "ab");
+  if (f == NULL) return;
+  fprintf(f, "%s=%llu\n", event, time);
+  fclose(f);
+}
+
 int main(void) {
+  RecordTime("start", SystemTimeNow());
   char recordPath[MAX_PATH];
   PathFromEnv("SETUP_RECORD", "record.txt", recordPath, sizeof recordPath);
   DWORD code = ExitCodeForRun(CountRuns(recordPath));
@@ -99,5 +127,6 @@ int main(void) {
   char sleepMs[32];
   DWORD n = GetEnvironmentVariableA("SETUP_RECORD_SLEEP_MS", sleepMs, sizeof sleepMs);
   if (n > 0 && n < sizeof sleepMs) Sleep((DWORD)strtoul(sleepMs, NULL, 10));
+  RecordTime("end", SystemTimeNow());
   ExitProcess(code);
 }

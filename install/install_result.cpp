@@ -30,7 +30,8 @@ std::string FailureTextFor(std::uint32_t code) {
   std::optional<std::string> systemText = sys.SystemMessage(code, kSystemTextChars);
   std::string text = systemText.value_or("");
   if (code == os::kMsiFatalError || !systemText) {
-    std::string message10 = sys.ProfileString(c.setupResPath, c.language, "10", kMessage10Default, 260);
+    std::string message10 =
+        sys.ProfileString(c.setupResPath, c.language, "10", kMessage10Default, 260);
     if (!message10.empty())
       text = fw::CutToBuffer(fw::FormatText(message10, {c.msiLogPath}), kFormattedText);
   }
@@ -41,7 +42,8 @@ void ReportOutcome(const WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
   const std::string& host = c.masterHost;
   if (!run.failureText.empty()) {
-    if (c.masterSetup) cls::CRemoteMailslot::SendStatus(host, 26, 3, c.productCode, run.failureText);
+    if (c.masterSetup)
+      cls::CRemoteMailslot::SendStatus(host, 26, 3, c.productCode, run.failureText);
     if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(host, 26, 3, run.failureText);
   } else if (c.rebootNeeded) {
     if (c.masterSetup)
@@ -92,11 +94,12 @@ void HandleInstallResult(WorkerRun& run) {
 
 void HandleStartFailure(WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
-  std::string message = fw::CutToBuffer(
-      fw::FormatText(app::GetMessageText(9013), {run.packagePath}), 260);
+  std::string message =
+      fw::CutToBuffer(fw::FormatText(app::GetMessageText(9013), {run.packagePath}), 260);
   std::string statusText = "\"" + message + "\"";
   std::uint32_t code = c.rebootNeeded ? 30 : 26;
-  if (c.masterSetup) cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3, c.productCode, statusText);
+  if (c.masterSetup)
+    cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3, c.productCode, statusText);
   if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3);
   if (c.rebootNeeded) PromptRestart(9073);
 }

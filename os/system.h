@@ -35,7 +35,7 @@ struct OsVersion {
 };
 
 struct ProcessStart {
-  std::string applicationName;         // empty: the program is the command line's first word
+  std::string applicationName;  // empty: the program is the command line's first word
   std::string commandLine;
   std::optional<std::string> workDir;  // none: the caller's current directory
   bool inheritHandles = false;
@@ -81,7 +81,8 @@ class MainWindowEvents {
   // Asked on every paint: whether the title is drawn over the picture.
   virtual bool TitleWanted() = 0;
   // A private message (kWmUser and above) posted to the window.
-  virtual void OnUserMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  virtual void OnUserMessage(std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam) = 0;
   // The window is gone; the launcher's window object may delete itself.
   virtual void OnDestroyed() = 0;
 };
@@ -153,8 +154,8 @@ class System {
                                       std::string* data, std::uint32_t maxData) = 0;
   // Value by index; maxName counts the name's characters with its terminating zero.
   virtual std::uint32_t RegEnumValue(RegKey key, std::uint32_t index, std::uint32_t maxName,
-                                     std::uint32_t maxData, std::string* name,
-                                     std::uint32_t* type, std::string* data) = 0;
+                                     std::uint32_t maxData, std::string* name, std::uint32_t* type,
+                                     std::string* data) = 0;
   virtual std::uint32_t RegSetValue(RegKey key, const std::string& name, std::uint32_t type,
                                     const std::string& data) = 0;
   virtual std::uint32_t RegDeleteValue(RegKey key, const std::string& name) = 0;

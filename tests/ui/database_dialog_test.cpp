@@ -1,10 +1,11 @@
 // The database choice of a SAP agent medium against the simulated machine.
+#include "ui/database_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "tests/support/launcher_fixture.h"
-#include "ui/database_dialog.h"
 
 namespace {
 
@@ -106,10 +107,10 @@ TEST_F(DatabaseDialogTest, CaptionFollowsTheProductNameRule) {
     const char* productName;
     const char* caption;
   } cases[] = {
-      {"%AGENT%", ""},               // cut before the placeholder at its start
-      {"%PLAIN%", "Plain Agent"},    // a catalogue key
-      {"%MISSING%", "NULL"},         // an unknown key
-      {"XY", "XY"},                  // too short to hold a key: the value as read
+      {"%AGENT%", ""},             // cut before the placeholder at its start
+      {"%PLAIN%", "Plain Agent"},  // a catalogue key
+      {"%MISSING%", "NULL"},       // an unknown key
+      {"XY", "XY"},                // too short to hold a key: the value as read
       {"X", "X"},
       {"", ""},
   };
@@ -132,8 +133,9 @@ TEST_F(DatabaseDialogTest, CancelStopsTheChoice) {
 
 TEST_F(DatabaseDialogTest, DatabaseDialogComesBeforeTheLanguageDialog) {
   SetupInf(kSapInf);
-  SetupRes(std::string(kSapCatalogue) +
-           "[LANGUAGE]\nLANGUAGENUMBER=2\n[1033]\nLANGUAGE0=English 1033\nLANGUAGE1=Deutsch 1031\n");
+  SetupRes(
+      std::string(kSapCatalogue) +
+      "[LANGUAGE]\nLANGUAGENUMBER=2\n[1033]\nLANGUAGE0=English 1033\nLANGUAGE1=Deutsch 1031\n");
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1031");
   EXPECT_EQ(theApp.ChooseLanguage(), 1);

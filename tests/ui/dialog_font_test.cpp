@@ -1,11 +1,12 @@
 // The dialog font and the wait box's port call, against the simulated machine.
+#include "ui/dialog_font.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "app/setup_app.h"
 #include "tests/support/launcher_fixture.h"
-#include "ui/dialog_font.h"
 #include "ui/resource.h"
 #include "ui/strings.h"
 #include "ui/wait_box.h"

@@ -7,6 +7,7 @@
 #include "app/setup_log.h"
 #include "checks/platform.h"
 #include "cls/remote_mailslot.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "fw/text_file.h"
 #include "install/install_worker.h"
@@ -26,11 +27,6 @@ CSetupApp* g_setupApp = nullptr;
 
 bool FileExists(const std::string& path) {
   return os::sys().FileAttributes(path) != os::kInvalidFileAttributes;
-}
-
-std::string ModuleFolder() {
-  fw::PathParts parts = fw::SplitPath(fw::CutToBuffer(os::sys().ModuleFileName(), kPathBuffer));
-  return parts.drive + parts.dir;
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ std::uint32_t EnablePrivilege(const std::string& name, int enable) {
 int PrepareIcfCopy(const std::string& path) {
   os::System& sys = os::sys();
   if (FileExists(path)) return 1;
-  std::string source = fw::CutToBuffer(ModuleFolder(), 261) + "setup.icf";
+  std::string source = fw::LauncherFolder() + "setup.icf";
   if (!FileExists(source)) return 1;
   if (!sys.CopyFile(source, path, false)) return 0;
   std::uint32_t attributes = sys.FileAttributes(path);

@@ -3,6 +3,7 @@
 #include "app/catalogue.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 
 namespace ui {
@@ -15,8 +16,7 @@ std::string ReadTitle() { return app::ResolveProductName().name; }
 
 std::string ReadBitmapPath() {
   os::System& sys = os::sys();
-  fw::PathParts self = fw::SplitPath(fw::CutToBuffer(sys.ModuleFileName(), 260));
-  std::string folder = self.drive + self.dir;
+  std::string folder = fw::LauncherFolder();
   return folder + sys.ProfileString(folder + "setup.inf", "Setup", "Bitmap", "", 256);
 }
 

@@ -22,6 +22,7 @@
 namespace {
 
 using testing_support::LauncherTest;
+using testing_support::Utf16;
 
 struct LengthRow {
   std::size_t given;
@@ -29,12 +30,6 @@ struct LengthRow {
 };
 
 std::string Text(std::size_t n, char c = 'a') { return std::string(n, c); }
-
-std::string Utf16(const std::string& ascii) {
-  std::string bytes;
-  for (char c : ascii) bytes += std::string{c, '\0'};
-  return bytes;
-}
 
 class BoundaryTest : public LauncherTest {
  protected:

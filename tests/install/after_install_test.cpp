@@ -10,6 +10,7 @@
 namespace {
 
 using testing_support::LauncherTest;
+using testing_support::Utf16;
 
 const std::string kInProgress =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
@@ -17,16 +18,6 @@ const std::string kProductLine =
     "Product: QV Norvale Tessmark Backup Agent for Microsoft SharePoint --";
 const std::string kSuccess = "Installation operation completed successfully";
 const std::string kLog = "C:\\logs\\agent.log";
-
-// ASCII text as the UTF-16 little-endian bytes that the installer writes.
-std::string Utf16(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
 
 class AfterInstallTest : public LauncherTest {
  protected:

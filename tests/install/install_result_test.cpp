@@ -8,6 +8,7 @@
 namespace {
 
 using testing_support::LauncherTest;
+using testing_support::Utf16;
 
 constexpr const char* kRootKey = "SOFTWARE\\Quorvane\\Norvale Tessmark";
 const std::string kInProgress =
@@ -17,16 +18,6 @@ int g_afterUpgradeCalls = 0;
 std::int32_t AfterUpgrade(std::int32_t) {
   ++g_afterUpgradeCalls;
   return 0;
-}
-
-// ASCII text as the UTF-16 little-endian bytes that the installer writes.
-std::string Utf16(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
 }
 
 class InstallResultTest : public LauncherTest {

@@ -4,6 +4,15 @@
 
 namespace testing_support {
 
+std::string Utf16(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 const std::string LauncherTest::kMedium = "D:\\";
 const std::string LauncherTest::kSystemMsiexec = "C:\\WINDOWS\\system32\\msiexec.exe";
 

@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// ASCII text as the UTF-16 little-endian bytes that the installer writes to its log.
+std::string Utf16(const std::string& text);
+
 class LauncherTest : public ::testing::Test {
  protected:
   LauncherTest();

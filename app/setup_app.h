@@ -57,24 +57,29 @@ class CSetupApp : public fw::Application {
   std::string m_strDrive;
   std::string m_strDir;
   std::string m_strProductName;
+
+ private:
+  // The steps of start-up that are the application's own.
+  struct PathFit {
+    bool launcher = true;  // setup.exe's full path fits its buffer
+    bool temp = true;      // the TEMP folder's path fits its buffer
+  };
+  PathFit LocateLauncher();
+  int UseIcfFile();
+  void ReadSetupSettings();
+  void TitleWithProductName();
+  void ReportInstallerLogPath();
+  int SettleLanguage();
+  int ShowMainWindow();
+  int AskUpgradePlugin();
+  int ChoosePackage();
+  int StartInstallWorker();
 };
 
-// The application object (null outside a run).
-CSetupApp* TheApp();
-
-// Start-up helpers.
-void ReportFailure(std::string text);
-int IsDirectory(const std::string& path);
-int PrepareIcfCopy(const std::string& path);
-// Removes the TEMP copy of the install configuration file that an interactive run uses: it
-// may hold passwords. Nothing in runs that read the medium's or the master's file.
-void RemoveIcfCopy();
 // Ends a run whose own path or TEMP path does not fit its buffer (launcherPath: the full
 // path of setup.exe when that is the one; empty for TEMP): a log line, a box in
 // interactive runs, the failure status; answers 0.
 int StopForPathTooLong(const std::string& launcherPath);
-// True when a line of the file holds the shared-components marker.
-bool IcfAsksForSharedComponents(const std::string& icfPath);
 std::uint32_t EnablePrivilege(const std::string& name, int enable);
 
 }  // namespace app

@@ -1,85 +1,57 @@
 // The start-up sequence: fills the setup context, runs every check and preparation step
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/catalogue.h"
+#include "app/icf_copy.h"
 #include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "app/status_report.h"
 #include "checks/platform.h"
-#include "cls/remote_mailslot.h"
 #include "fw/paths.h"
 #include "fw/text.h"
-#include "fw/text_file.h"
 #include "install/install_worker.h"
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
 #include "ui/dialog_font.h"
 #include "ui/main_window.h"
 #include "ui/strings.h"
+#include "ui/wait_box.h"
 
 namespace app {
 
 namespace {
 
 constexpr std::size_t kPathBuffer = 260;
-constexpr std::size_t kIcfLineBuffer = 1024;
 CSetupApp* g_setupApp = nullptr;
 
-bool FileExists(const std::string& path) {
-  return os::sys().FileAttributes(path) != os::kInvalidFileAttributes;
+// A refusal that the master setup or status host hears about as a plain failure.
+int StopAndReport(Ending ending) {
+  ReportFailure("");
+  return StopWith(ending);
 }
 
 }  // namespace
 
-CSetupApp* TheApp() { return g_setupApp; }
-
-CSetupApp::CSetupApp() { g_setupApp = this; }
+CSetupApp::CSetupApp() {
+  g_setupApp = this;
+  ui::SetWaitBoxFont(0);
+}
 
 CSetupApp::~CSetupApp() {
-  if (g_setupApp == this) g_setupApp = nullptr;
+  if (g_setupApp != this) return;
+  g_setupApp = nullptr;
+  ui::SetWaitBoxFont(0);
 }
 
 std::string CSetupApp::GetSetupDir() const { return Ctx().setupDir; }
 
 void CSetupApp::SetAppTitle() { m_pszAppName = m_strSetupTitle; }
 
-void ReportFailure(std::string text) {
-  const SetupContext& c = Ctx();
-  if (c.masterSetup) {
-    cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, c.productCode, text);
-  } else if (c.remoteStatus) {
-    if (text.empty()) text = GetMessageText(9);
-    cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, text);
-  }
-}
-
-int IsDirectory(const std::string& path) {
-  std::uint32_t attributes = os::sys().FileAttributes(path);
-  return attributes != os::kInvalidFileAttributes && (attributes & os::kFileAttributeDirectory);
-}
-
 std::uint32_t EnablePrivilege(const std::string& name, int enable) {
   // Non-zero when the last error afterwards is 0: a privilege the token lacks leaves
   // ERROR_NOT_ALL_ASSIGNED behind although the call itself succeeds.
   return os::sys().AdjustPrivilege(name, enable != 0) == os::kErrorSuccess ? 1 : 0;
-}
-
-int PrepareIcfCopy(const std::string& path) {
-  os::System& sys = os::sys();
-  if (FileExists(path)) return 1;
-  std::string source = fw::LauncherFolder() + "setup.icf";
-  if (!FileExists(source)) return 1;
-  if (!sys.CopyFile(source, path, false)) return 0;
-  std::uint32_t attributes = sys.FileAttributes(path);
-  if (attributes != os::kInvalidFileAttributes && (attributes & os::kFileAttributeReadOnly))
-    sys.SetFileAttributes(path, attributes & ~os::kFileAttributeReadOnly);
-  return 1;
-}
-
-void RemoveIcfCopy() {
-  const SetupContext& c = Ctx();
-  if (c.remoteStatus || c.masterSetup || c.setupIcfPath.empty()) return;
-  if (FileExists(c.setupIcfPath)) os::sys().DeleteFile(c.setupIcfPath);
 }
 
 int StopForPathTooLong(const std::string& launcherPath) {
@@ -95,141 +67,173 @@ int StopForPathTooLong(const std::string& launcherPath) {
   return StopWith(Ending::kPathTooLong);
 }
 
-bool IcfAsksForSharedComponents(const std::string& icfPath) {
-  fw::TextFileReader file(icfPath);
-  std::string line;
-  while (file.ReadString(kIcfLineBuffer - 1, &line))
-    if (fw::Contains(line, "[SCC]")) return true;
-  return false;
-}
-
 int CSetupApp::InitInstance() {
-  os::System& sys = os::sys();
-  SetupContext& c = Ctx();
-  int result = 1;
-
-  c.rebootNeeded = 0;
+  const SetupContext& c = Ctx();
+  Ctx().rebootNeeded = 0;
   m_pCtl3d = std::make_unique<CCtl3dLoader>(true);
 
+  const PathFit fit = LocateLauncher();
+  ParseCommandLine();
+  if (!fit.launcher) return StopForPathTooLong(os::sys().ModuleFileName());
+  if (!fit.temp) return StopForPathTooLong("");
+  if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
+  ReadSetupSettings();
+  CreateDialogFont();
+  TitleWithProductName();
+  ReportInstallerLogPath();
+
+  if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
+  if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
+  if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
+  if (!SettleLanguage()) return StopAndReport(Ending::kUserCancelled);
+  if (!ShowMainWindow()) return StopAndReport(Ending::kMainWindowFailed);
+
+  if (checks::IsOsVersionAtLeast(4, 0, 0)) EnablePrivilege("SeDebugPrivilege", 1);
+  if (!c.masterSetup) UpdateInstallerEngine();
+  install::RunPreInstallCommands();
+  if (IcfAsksForSharedComponents(c.setupIcfPath)) InstallSharedComponents();
+  if (!AskUpgradePlugin()) return StopAndReport(Ending::kPluginRefused);
+  if (!c.masterSetup && RunMsmSetup()) {
+    install::PromptRestart(9063);
+    return StopWith(Ending::kRestartBeforeInstall);
+  }
+  if (!ChoosePackage()) return 0;
+  if (!StartInstallWorker()) return StopAndReport(Ending::kWorkerNotStarted);
+  return 1;
+}
+
+// The Windows folder, and the launcher's own folder with its setup.inf. A path cut at its
+// 260-byte buffer names another folder: a parent's setup.inf, or a log and a configuration
+// copy beside someone else's files. Such a run reads nothing.
+CSetupApp::PathFit CSetupApp::LocateLauncher() {
+  os::System& sys = os::sys();
+  SetupContext& c = Ctx();
   m_strWindowsDir = fw::CutToBuffer(sys.WindowsDirectory(), kPathBuffer) + "\\";
-  // A path cut at its 260-byte buffer names another folder: a parent's setup.inf, or a log
-  // and a configuration copy beside someone else's files. Such a run reads nothing.
   const std::string module = sys.ModuleFileName();
-  const bool launcherPathCut = module.size() >= kPathBuffer;
-  const bool tempPathCut = sys.TempPath().size() >= kPathBuffer;
+  PathFit fit;
+  fit.launcher = module.size() < kPathBuffer;
+  fit.temp = sys.TempPath().size() < kPathBuffer;
   fw::PathParts self = fw::SplitPath(fw::CutToBuffer(module, kPathBuffer));
   m_strDrive = self.drive;
   m_strDir = self.dir;
-  if (!launcherPathCut) {
+  if (fit.launcher) {
     c.setupDir = m_strDrive + m_strDir;
     c.setupInfPath = c.setupDir + "setup.inf";
   }
+  return fit;
+}
 
-  ParseCommandLine();
-  if (launcherPathCut || tempPathCut) return StopForPathTooLong(launcherPathCut ? module : "");
-
+// The install configuration file in use: the medium's for a status host, the master's for
+// a pushed install, otherwise a TEMP copy that the user's answers may go into.
+int CSetupApp::UseIcfFile() {
+  SetupContext& c = Ctx();
   if (c.remoteStatus) {
     c.setupIcfPath = c.setupDir + "setup.icf";
   } else if (!c.masterSetup) {
-    c.setupIcfPath = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setup.icf";
-    if (!PrepareIcfCopy(c.setupIcfPath)) return StopWith(Ending::kConfigurationNotCopied);
+    c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + "setup.icf";
+    if (!PrepareIcfCopy(c.setupIcfPath)) return 0;
   }
-  c.setupResPath = c.setupDir + "setupres.ini";
+  return 1;
+}
 
+void CSetupApp::ReadSetupSettings() {
+  os::System& sys = os::sys();
+  SetupContext& c = Ctx();
+  c.setupResPath = c.setupDir + "setupres.ini";
   DeleteStaleSetupExeLog();
   c.extraMsiArgs = sys.ProfileString(c.setupInfPath, "Setup", "CmdLine", "", kPathBuffer);
   c.multiLanguage = sys.ProfileInt(c.setupInfPath, "Setup", "MultiLanguage", 1);
   ApplySystemLanguageRule();
   c.language = c.multiLanguage ? c.systemLanguage : "1033";
+}
 
-  CreateDialogFont();
-
+void CSetupApp::TitleWithProductName() {
   ProductNameResult product = ResolveProductName();
   if (product.lookedUp) m_strProductName = product.name;
-  if (!product.name.empty()) {
-    m_strSetupTitle = fw::FormatText(GetMessageText(9011), {product.name});
-    SetAppTitle();
+  if (product.name.empty()) return;
+  m_strSetupTitle = fw::FormatText(GetMessageText(9011), {product.name});
+  SetAppTitle();
+}
+
+// A master setup learns where the installer writes its log.
+void CSetupApp::ReportInstallerLogPath() {
+  const SetupContext& c = Ctx();
+  if (c.msiLogRequested)
+    ReportToMaster(cls::kStatusInstallerLog, cls::kLevelProgress, "\"" + c.msiLogPath + "\"");
+}
+
+// The language of a multi-language medium: the user's choice, or in a quiet run the
+// medium's localized folder or the quiet rule. 0 when the user cancelled.
+int CSetupApp::SettleLanguage() {
+  SetupContext& c = Ctx();
+  if (!c.multiLanguage) return 1;
+  if (!c.quiet) return ChooseLanguage();
+  if (!c.localized) {
+    ApplyQuietLanguageRule();
+  } else if (!fw::IsDirectory(c.setupDir + c.language) ||
+             !fw::FileExists(c.setupDir + c.language + ".mst")) {
+    c.language = "1033";
   }
+  return 1;
+}
 
-  if (c.masterSetup && c.msiLogRequested)
-    cls::CRemoteMailslot::SendStatus(c.masterHost, 34, 1, c.productCode,
-                                     "\"" + c.msiLogPath + "\"");
-
-  if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
-  if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
-  if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
-
-  if (c.multiLanguage) {
-    if (c.quiet && c.localized) {
-      if (!IsDirectory(c.setupDir + c.language) || !FileExists(c.setupDir + c.language + ".mst"))
-        c.language = "1033";
-    } else if (c.quiet) {
-      ApplyQuietLanguageRule();
-    } else if (!ChooseLanguage()) {
-      ReportFailure("");
-      return StopWith(Ending::kUserCancelled);
-    }
-  }
-
+int CSetupApp::ShowMainWindow() {
   auto* window = new ui::CMainWnd();
-  if (!window->CreateMainWindow()) {
+  if (!window->CreateMainWindow(m_strSetupTitle)) {
     window->DestroyFrame();
-    ReportFailure("");
-    return StopWith(Ending::kMainWindowFailed);
+    return 0;
   }
   m_pMainWnd = window;
   window->PaintNow();
+  return 1;
+}
 
-  if (checks::IsOsVersionAtLeast(4, 0, 0)) EnablePrivilege("SeDebugPrivilege", 1);
-
-  if (!c.masterSetup) UpdateInstallerEngine();
-  install::RunPreInstallCommands();
-
-  if (IcfAsksForSharedComponents(c.setupIcfPath)) InstallSharedComponents();
-
-  int upgrade = (c.masterSetup && c.baseProduct) ? CallBeforeUpgrade(1, &c.setupIcfPath)
-                                                 : CallBeforeUpgrade(c.quiet ? 1 : 0, nullptr);
-  if (upgrade == os::kMsiRebootRequired) {
+// The plug-in's before-upgrade call: a pushed install of a base product hands it the
+// master's configuration file. Its restart request is kept; any other answer but 0 stops.
+int CSetupApp::AskUpgradePlugin() {
+  SetupContext& c = Ctx();
+  int answer = (c.masterSetup && c.baseProduct) ? CallBeforeUpgrade(1, &c.setupIcfPath)
+                                                : CallBeforeUpgrade(c.quiet ? 1 : 0, nullptr);
+  if (answer == os::kMsiRebootRequired) {
     c.rebootNeeded = 1;
-  } else if (upgrade != 0) {
+  } else if (answer != 0) {
     WriteSetupLog("CallBeforeUpgrade - the upgrade plug-in answered %s; the setup ends.",
-                  std::to_string(upgrade));
-    ReportFailure("");
-    return StopWith(Ending::kPluginRefused);
+                  std::to_string(answer));
+    return 0;
   }
+  return 1;
+}
 
-  if (!c.masterSetup && RunMsmSetup()) {
-    install::PromptRestart(9063);
-    return StopWith(Ending::kRestartBeforeInstall);
+// The package of the install: the database dialog's, else setup.inf's full package, else
+// its minor-update package.
+int CSetupApp::ChoosePackage() {
+  os::System& sys = os::sys();
+  SetupContext& c = Ctx();
+  if (!c.packageFile.empty()) return 1;
+  std::string full = sys.ProfileString(c.setupInfPath, "Setup", "MSIPKG", "", kPathBuffer);
+  std::string minor = sys.ProfileString(c.setupInfPath, "Setup", "MINORPKG", "", kPathBuffer);
+  if (!full.empty()) {
+    c.packageFile = full;
+    c.minorPackage = 0;
+    return 1;
   }
+  if (!minor.empty()) {
+    c.packageFile = minor;
+    c.minorPackage = 1;
+    return 1;
+  }
+  // A medium that names no package is told to the interactive user; an unattended run
+  // must not wait on a box that nobody answers, and a folder that is no medium at all (no
+  // setup.inf) ends silently.
+  bool medium = fw::FileExists(c.setupInfPath);
+  if (!c.quiet && medium) fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
+  return StopAndReport(medium ? Ending::kNoPackage : Ending::kNoMedium);
+}
 
-  if (c.packageFile.empty()) {
-    std::string full = sys.ProfileString(c.setupInfPath, "Setup", "MSIPKG", "", kPathBuffer);
-    std::string minor = sys.ProfileString(c.setupInfPath, "Setup", "MINORPKG", "", kPathBuffer);
-    if (!full.empty()) {
-      c.packageFile = full;
-      c.minorPackage = 0;
-    } else if (!minor.empty()) {
-      c.packageFile = minor;
-      c.minorPackage = 1;
-    } else {
-      // A medium that names no package is told to the interactive user; an unattended
-      // run must not wait on a box that nobody answers, and a folder that is no medium
-      // at all (no setup.inf) ends silently.
-      bool medium = FileExists(c.setupInfPath);
-      if (!c.quiet && medium) fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
-      result = StopWith(medium ? Ending::kNoPackage : Ending::kNoMedium);
-    }
-  }
-
-  if (result) {
-    m_hWorkerThread =
-        fw::BeginThread([] { return install::InstallWorker(nullptr); }, os::kThreadPriorityHighest);
-    if (m_hWorkerThread != 0) return 1;
-    result = StopWith(Ending::kWorkerNotStarted);
-  }
-  ReportFailure("");
-  return result;
+int CSetupApp::StartInstallWorker() {
+  m_hWorkerThread =
+      fw::BeginThread([] { return install::InstallWorker(nullptr); }, os::kThreadPriorityHighest);
+  return m_hWorkerThread != 0 ? 1 : 0;
 }
 
 int CSetupApp::ExitInstance() {
@@ -242,6 +246,7 @@ int CSetupApp::ExitInstance() {
     sys.CloseHandle(m_hInstanceMutex);
     m_hInstanceMutex = 0;
   }
+  ui::SetWaitBoxFont(0);
   ui::DeleteDialogFont(m_hDialogFont);
   m_hDialogFont = 0;
   if (m_hWorkerThread != 0) {

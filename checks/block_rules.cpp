@@ -2,17 +2,22 @@
 #include <cstring>
 #include <string>
 
+#include "checks/block_rules.h"
+
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "app/status_report.h"
 #include "checks/block_record.h"
-#include "cls/remote_mailslot.h"
 #include "fw/text.h"
 #include "os/system.h"
 
-namespace app {
+namespace checks {
 
 namespace {
+
+using app::Ctx;
+using app::SetupContext;
+using app::GetMessageTextByKey;
 
 constexpr int kRuleCount = 8;
 constexpr std::size_t kProfileBuffer = 260;
@@ -22,7 +27,7 @@ constexpr std::uint32_t kValueDataBuffer = 49;
 struct BlockRule {
   std::string keyPath;
   int subtype = -1;
-  checks::VersionPattern pattern;
+  VersionPattern pattern;
   std::string messageKey;
 };
 
@@ -35,7 +40,7 @@ bool ReadBlockRule(int index, BlockRule* rule) {
   if (rule->keyPath.empty()) return false;
   rule->subtype = sys.ProfileInt(inf, "Upgrade", "BlockSubtype" + n, -1);
   if (rule->subtype == -1) return false;
-  rule->pattern = checks::ParseVersionPattern(
+  rule->pattern = ParseVersionPattern(
       sys.ProfileString(inf, "Upgrade", "BlockVer" + n, "", kProfileBuffer));
   rule->messageKey = sys.ProfileString(inf, "Upgrade", "BlockMsgID" + n, "", kProfileBuffer);
   return true;
@@ -59,8 +64,8 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
         os::kErrorSuccess)
       break;
     std::memcpy(buffer, data.data(), data.size() < sizeof buffer ? data.size() : sizeof buffer);
-    checks::VersionRecord record = checks::ReadVersionRecord(buffer, sizeof buffer);
-    if (checks::RecordMatches(record, rule.pattern, rule.subtype)) {
+    VersionRecord record = ReadVersionRecord(buffer, sizeof buffer);
+    if (RecordMatches(record, rule.pattern, rule.subtype)) {
       *found = std::to_string(record.major) + "." + std::to_string(record.minor);
       matched = true;
     }
@@ -71,9 +76,7 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
 
 }  // namespace
 
-// Refuses the install when the registry holds a version that one of the medium's rules
-// blocks; 0 then, non-zero to go on.
-int CSetupApp::CheckBlockRules() {
+int CheckBlockRules(const std::string& productName) {
   const SetupContext& c = Ctx();
   for (int index = 0; index < kRuleCount; ++index) {
     BlockRule rule;
@@ -82,15 +85,17 @@ int CSetupApp::CheckBlockRules() {
     if (!FindBlockingRecord(rule, &found)) continue;
     if (!rule.messageKey.empty()) {
       std::string text =
-          fw::FormatText(GetMessageTextByKey(rule.messageKey), {found, m_strProductName, found});
+          fw::FormatText(GetMessageTextByKey(rule.messageKey), {found, productName, found});
+      // A pushed install tells its master setup; any other run shows the warning, quiet
+      // or not.
       if (c.masterSetup)
-        cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, c.productCode, text);
+        app::ReportToMaster(cls::kStatusFailed, cls::kLevelError, text);
       else
-        os::sys().MessageBox(0, text, m_strProductName, os::kMbOk | os::kMbIconWarning);
+        os::sys().MessageBox(0, text, productName, os::kMbOk | os::kMbIconWarning);
     }
     return 0;
   }
   return 1;
 }
 
-}  // namespace app
+}  // namespace checks

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "app/status_report.h"
 #include "fw/application.h"
 #include "fw/text.h"
 #include "os/system.h"
@@ -65,11 +65,12 @@ bool IsWindows64Bit() {
               .empty();
 }
 
-}  // namespace checks
-
-namespace app {
-
 namespace {
+
+using app::Ctx;
+using app::SetupContext;
+using app::GetMessageText;
+using app::ReportFailure;
 
 constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 
@@ -87,7 +88,7 @@ int RefusePlatformNamed(const std::string& name) {
 }  // namespace
 
 // Admits the machine when the medium's SystemVersion list names its platform.
-int CSetupApp::CheckPlatform() {
+int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
   const SetupContext& c = Ctx();
   std::string listed = sys.ProfileString(c.setupInfPath, "Setup", "SystemVersion", "", 260);
@@ -120,7 +121,7 @@ int CSetupApp::CheckPlatform() {
   os::OsVersion extended = sys.Version();
   if (extended.extendedQueryWorks && (extended.major != 4 || extended.servicePackMajor >= 6))
     return 1;
-  return RefusePlatform(fw::FormatText(GetMessageText(9086), {m_strProductName}));
+  return RefusePlatform(fw::FormatText(GetMessageText(9086), {productName}));
 }
 
-}  // namespace app
+}  // namespace checks

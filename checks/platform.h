@@ -1,7 +1,14 @@
 // Queries of the running Windows platform.
 #pragma once
 
+#include <string>
+
 namespace checks {
+
+// Admits the machine when the medium's SystemVersion list names its platform (no list:
+// every platform); otherwise tells the user (unless quiet) and the status host, and
+// answers 0. productName fills the refusal of an NT 4.0 before Service Pack 6.
+int CheckPlatform(const std::string& productName);
 
 // 1 when the running Windows is at least major.minor (and, for NT, the service pack).
 int IsOsVersionAtLeast(unsigned major, unsigned minor, unsigned servicePack);

@@ -1,22 +1,21 @@
-#include "app/catalogue.h"
-#include "app/setup_app.h"
+#include "checks/single_instance.h"
+
 #include "app/setup_context.h"
+#include "fw/application.h"
 #include "fw/text.h"
 
-namespace app {
+namespace checks {
 
-// Claims the mutex named after the product's display name; non-zero when another setup
-// of the product holds it.
-int CSetupApp::CheckSingleInstance() {
+int CheckSingleInstance(const std::string& productDisplayName, os::Handle* instanceMutex) {
   os::System& sys = os::sys();
-  const SetupContext& c = Ctx();
-  std::string name = ResolveProductName().name;
+  const app::SetupContext& c = app::Ctx();
+  const std::string& name = productDisplayName;
   if (name.empty()) return 0;
-  m_hInstanceMutex = sys.CreateMutex(name, true);
-  if (m_hInstanceMutex != 0 && sys.WaitForSingleObject(m_hInstanceMutex, 0) == os::kWaitObject0)
-    return 0;
-  if (m_hInstanceMutex != 0) sys.CloseHandle(m_hInstanceMutex);
-  m_hInstanceMutex = 0;
+  os::Handle& mutex = *instanceMutex;
+  mutex = sys.CreateMutex(name, true);
+  if (mutex != 0 && sys.WaitForSingleObject(mutex, 0) == os::kWaitObject0) return 0;
+  if (mutex != 0) sys.CloseHandle(mutex);
+  mutex = 0;
   if (!c.quiet) {
     std::string text = sys.ProfileString(c.setupResPath, c.language, "9014", "", 260);
     if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
@@ -24,4 +23,4 @@ int CSetupApp::CheckSingleInstance() {
   return 1;
 }
 
-}  // namespace app
+}  // namespace checks

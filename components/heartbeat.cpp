@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/icf_copy.h"
 #include "app/outcome.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
 #include "fw/application.h"
@@ -19,7 +19,7 @@ constexpr const char* kHeartbeatSource = "TALVERON";
 CHeartbeat* g_running = nullptr;
 }  // namespace
 
-void SendHeartbeat(std::uint32_t code, std::uint32_t level, const std::string& text,
+void SendHeartbeat(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
                    std::uint32_t position, std::uint32_t level2) {
   std::string computer = os::sys().ComputerName(kComputerNameBuffer).value_or("");
   cls::CRemoteMailslot::SendStatus(computer, code, level, kHeartbeatSource, text, position, level2);
@@ -30,7 +30,7 @@ bool HeartbeatPass(HeartbeatCounters& c, os::Handle stopEvent) {
     c.position = 0;
     ++c.lap;
   }
-  SendHeartbeat(kHeartbeatCode, kHeartbeatLevel, "", c.position, c.level);
+  SendHeartbeat(cls::kStatusHeartbeat, cls::kLevelProgress, "", c.position, c.level);
   if (os::sys().WaitForSingleObject(stopEvent, kHeartbeatIntervalMs) != os::kWaitTimeout)
     return false;
   ++c.position;

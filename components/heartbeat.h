@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "cls/status_codes.h"
 #include "os/system.h"
 
 namespace components {
 
-constexpr std::uint32_t kHeartbeatCode = 38;
-constexpr std::uint32_t kHeartbeatLevel = 1;
 constexpr std::uint32_t kHeartbeatIntervalMs = 10000;
 
 // Sends one heartbeat status from this computer (source "TALVERON").
-void SendHeartbeat(std::uint32_t code, std::uint32_t level, const std::string& text,
+void SendHeartbeat(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
                    std::uint32_t position, std::uint32_t level2);
 
 // The progress numbers a heartbeat carries: the position runs 5..100 in the first lap and

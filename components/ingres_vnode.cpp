@@ -1,6 +1,5 @@
 #include "components/ingres_vnode.h"
 
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/setup_icf.h"
@@ -31,14 +30,10 @@ std::string IngresFolder() {
   return fw::CutToBuffer(programFiles + "\\QV\\Ingres [EI]", kPathBuffer);
 }
 
-}  // namespace components
-
-namespace app {
-
-int CSetupApp::CreateIngresVnode() {
+int CreateIngresVnode() {
   os::System& sys = os::sys();
-  const std::string folder = components::IngresFolder();
-  const std::string script = folder + "\\" + components::kVnodeScriptName;
+  const std::string folder = IngresFolder();
+  const std::string script = folder + "\\" + kVnodeScriptName;
 
   // An earlier script left hidden or read-only must not keep this one from being written.
   constexpr std::uint32_t kInTheWay =
@@ -51,42 +46,42 @@ int CSetupApp::CreateIngresVnode() {
   // Opened without truncation: a script that cannot be filled is left as it was.
   os::Handle file = sys.OpenFile(script, os::kGenericWrite, os::kFileShareRead, os::kOpenAlways);
   if (file == 0) {
-    WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
+    app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
     return 0;
   }
-  WriteMsiLogLine("Setup.exe: Create a VNode script");
-  cls::CSetupIcf icf(Ctx().setupIcfPath);
+  app::WriteMsiLogLine("Setup.exe: Create a VNode script");
+  cls::CSetupIcf icf(app::Ctx().setupIcfPath);
   std::string host = icf.KDBHost(), user = icf.KDBUser(), password = icf.KDBPassword(),
               listenAddress = icf.KDBID();
   if (host.empty() || user.empty() || password.empty() || listenAddress.empty()) {
     sys.CloseHandle(file);
-    WriteMsiLogLine("Setup.exe: Can not get KDB information. Vnode won't be created.\n");
+    app::WriteMsiLogLine("Setup.exe: Can not get KDB information. Vnode won't be created.\n");
     return 0;
   }
   // The two lines are the file's whole content.
   sys.CloseHandle(file);
   file = sys.OpenFile(script, os::kGenericWrite, os::kFileShareRead, os::kCreateAlways);
   if (file == 0) {
-    WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
+    app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
     return 0;
   }
   // The script holds the database password: it goes once netutil has read it.
-  components::ScopedSecretFile secret(script);
+  ScopedSecretFile secret(script);
   sys.WriteFile(file, fw::FormatText("create global connection %svn1 %s wintcp %s\r\n",
                                      {host, host, listenAddress}));
   sys.WriteFile(file,
                 fw::FormatText("create global login %svn1 %s %s\r\n", {host, user, password}));
   sys.CloseHandle(file);
 
-  WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
+  app::WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
   std::string program = fw::FormatText(
-      "%s\\cmd.exe", {fw::CutToBuffer(sys.SystemDirectory(), components::kPathBuffer)});
+      "%s\\cmd.exe", {fw::CutToBuffer(sys.SystemDirectory(), kPathBuffer)});
   // /D: an AutoRun command of the registry must not run with the launcher's rights.
   std::string parameters = "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " +
-                           components::kVnodeScriptName + "\"";
-  components::ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
+                           kVnodeScriptName + "\"";
+  ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
   secret.Remove();
   return 1;
 }
 
-}  // namespace app
+}  // namespace components

@@ -16,4 +16,8 @@ std::uint32_t ShellExecuteAndWait(const std::string& file, const std::string& pa
 // The Ingres folder below Program Files; empty when Program Files is unknown.
 std::string IngresFolder();
 
+// Writes the node script into the Ingres folder and runs netutil on it; 1 when the node
+// was made, 0 when it was not.
+int CreateIngresVnode();
+
 }  // namespace components

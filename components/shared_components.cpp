@@ -1,7 +1,6 @@
 // The management database install and the order of the shared components.
 #include "components/shared_components.h"
 
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/setup_icf.h"
@@ -72,7 +71,7 @@ void InstallLocalDatabase() {
 }
 
 // 1, or the virtual node's result when Ingres Net was installed.
-int InstallIngresNet(app::CSetupApp& theApp, const cls::CSetupIcf& icf) {
+int InstallIngresNet(const cls::CSetupIcf& icf) {
   std::optional<std::string> hostName = os::sys().HostName(kPathBuffer);
   if (!hostName) app::WriteMsiLogLine("Setup.exe: Using existing KDB. Can not get local host name");
   if (fw::EqualsNoCase(icf.KDBHost(), hostName.value_or(""))) return 1;
@@ -84,7 +83,7 @@ int InstallIngresNet(app::CSetupApp& theApp, const cls::CSetupIcf& icf) {
   RunKdbInstaller(format, folder, "ingresnet.rsp", "Setup.exe: Ingres Net Install command: ",
                   "Setup.exe: Ingres NET Install location does not match II_SYSTEM");
   app::WriteMsiLogLine("Setup.exe: Install Ingres NET completed!");
-  return theApp.CreateIngresVnode();
+  return CreateIngresVnode();
 }
 
 }  // namespace
@@ -97,23 +96,19 @@ std::optional<std::string> KdbCommandLine(const std::string& format, const std::
   return fw::FormatText(format, {folder, icfPath, responseName});
 }
 
-}  // namespace components
-
-namespace app {
-
-int CSetupApp::InstallSharedComponents() {
-  components::CHeartbeat heartbeat;
+int InstallSharedComponents(const std::string& launcherCommandLine) {
+  CHeartbeat heartbeat;
   heartbeat.Start();
   int result = 1;
-  WriteMsiLogLine(m_lpCmdLine);
-  cls::CSetupIcf icf(Ctx().setupIcfPath);
+  app::WriteMsiLogLine(launcherCommandLine);
+  cls::CSetupIcf icf(app::Ctx().setupIcfPath);
   if (icf.LocalKDB() == "YES")
-    components::InstallLocalDatabase();
+    InstallLocalDatabase();
   else
-    result = components::InstallIngresNet(*this, icf);
-  if (icf.LocaleKSM() == "YES") components::InstallIdentityComponent();
+    result = InstallIngresNet(icf);
+  if (icf.LocaleKSM() == "YES") InstallIdentityComponent();
   heartbeat.Stop();
   return result;
 }
 
-}  // namespace app
+}  // namespace components

@@ -19,6 +19,15 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return folder + (StartsWith(name, "\\") ? name.substr(1) : name);
 }
 
+bool FileExists(const std::string& path) {
+  return os::sys().FileAttributes(path) != os::kInvalidFileAttributes;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::uint32_t attributes = os::sys().FileAttributes(path);
+  return attributes != os::kInvalidFileAttributes && (attributes & os::kFileAttributeDirectory);
+}
+
 std::string LauncherFolder() {
   PathParts parts = SplitPath(CutToBuffer(os::sys().ModuleFileName(), 261));
   return parts.drive + parts.dir;

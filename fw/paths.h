@@ -15,6 +15,11 @@ bool IsRootedPath(const std::string& path);
 // of the current drive.
 std::string InFolder(const std::string& folder, const std::string& name);
 
+// True when `path` names an existing file or folder.
+bool FileExists(const std::string& path);
+// True when `path` names an existing folder.
+bool IsDirectory(const std::string& path);
+
 // The running program's drive and folder, ending with a backslash (read as a 261-byte
 // buffer holds it).
 std::string LauncherFolder();

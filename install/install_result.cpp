@@ -1,10 +1,10 @@
 // The second half of the install worker: the installer's result becomes a failure text, a
 // status report and perhaps a restart; then the program is told to close.
 #include "app/catalogue.h"
-#include "app/setup_app.h"
+#include "app/icf_copy.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
-#include "cls/remote_mailslot.h"
+#include "app/status_report.h"
 #include "fw/application.h"
 #include "fw/text.h"
 #include "install/after_install.h"
@@ -39,31 +39,21 @@ std::string FailureTextFor(std::uint32_t code) {
 }
 
 void ReportOutcome(const WorkerRun& run) {
-  const app::SetupContext& c = app::Ctx();
-  const std::string& host = c.masterHost;
+  using app::HostForm;
   if (!run.failureText.empty()) {
-    if (c.masterSetup)
-      cls::CRemoteMailslot::SendStatus(host, 26, 3, c.productCode, run.failureText);
-    if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(host, 26, 3, run.failureText);
-  } else if (c.rebootNeeded) {
-    if (c.masterSetup)
-      cls::CRemoteMailslot::SendStatus(host, 30, 2, c.productCode,
-                                       fw::FormatText(app::GetMessageText(9069)));
-    else if (c.remoteStatus)
-      cls::CRemoteMailslot::SendStatus(host, 30, 2);
+    app::ReportToBoth(cls::kStatusFailed, cls::kLevelError, run.failureText, HostForm::kText);
+  } else if (app::Ctx().rebootNeeded) {
+    app::Report(cls::kStatusRestartNeeded, cls::kLevelDone,
+                fw::FormatText(app::GetMessageText(9069)), HostForm::kShort);
     PromptRestart(9073);
   } else {
-    if (c.masterSetup)
-      cls::CRemoteMailslot::SendStatus(host, 4, 2, c.productCode, "");
-    else if (c.remoteStatus)
-      cls::CRemoteMailslot::SendStatus(host, 4, 2);
+    app::Report(cls::kStatusInstalled, cls::kLevelDone, "", HostForm::kShort);
   }
 }
 
 }  // namespace
 
 void HandleInstallResult(WorkerRun& run) {
-  os::System& sys = os::sys();
   app::SetupContext& c = app::Ctx();
 
   bool waitedSuccess = false;
@@ -97,10 +87,8 @@ void HandleStartFailure(WorkerRun& run) {
   std::string message =
       fw::CutToBuffer(fw::FormatText(app::GetMessageText(9013), {run.packagePath}), 260);
   std::string statusText = "\"" + message + "\"";
-  std::uint32_t code = c.rebootNeeded ? 30 : 26;
-  if (c.masterSetup)
-    cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3, c.productCode, statusText);
-  if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3);
+  cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
+  app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);
   if (c.rebootNeeded) PromptRestart(9073);
 }
 

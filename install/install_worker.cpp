@@ -6,7 +6,7 @@
 #include "app/outcome.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
-#include "cls/remote_mailslot.h"
+#include "app/status_report.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/process_runner.h"
@@ -183,7 +183,7 @@ std::uint32_t InstallWorker(void*) {
     HandleStartFailure(run);
   } else {
     c.ending = app::Ending::kInstallerRan;
-    if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 5, 1);
+    app::ReportToHost(cls::kStatusInstallerStarted, cls::kLevelProgress, app::HostForm::kShort);
     sys.WaitForSingleObject(process.process, os::kInfinite);
     sys.GetExitCodeProcess(process.process, &run.resultCode);
     c.exitCode = run.resultCode;

@@ -1,12 +1,11 @@
 #include "install/restart.h"
 
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "app/status_report.h"
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
-#include "cls/remote_mailslot.h"
 #include "fw/application.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -45,10 +44,9 @@ ComponentPath ResolveComponent(const std::string& name) {
 // Starts a component setup (the program by its full path) detached, from its own folder;
 // waits for it without serving messages. False when it cannot be started.
 bool RunComponentSetup(const std::string& program, const std::string& commandLine,
-                       const std::string& folder, std::uint32_t statusCode,
+                       const std::string& folder, cls::StatusCode startedStatus,
                        std::uint32_t* exitCode) {
   os::System& sys = os::sys();
-  const app::SetupContext& c = app::Ctx();
   os::ProcessStart start;
   start.applicationName = program;
   start.commandLine = commandLine;
@@ -57,7 +55,7 @@ bool RunComponentSetup(const std::string& program, const std::string& commandLin
   start.creationFlags = os::kDetachedProcess;
   os::ProcessInfo info;
   if (!sys.CreateProcess(start, &info)) return false;
-  if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, statusCode, 1);
+  app::ReportToHost(startedStatus, cls::kLevelProgress, app::HostForm::kShort);
   sys.WaitForSingleObject(info.process, os::kInfinite);
   *exitCode = 0;
   sys.GetExitCodeProcess(info.process, exitCode);
@@ -115,19 +113,15 @@ int TakeRebootRequest() {
   return result;
 }
 
-}  // namespace install
-
-namespace app {
-
-int CSetupApp::UpdateInstallerEngine() {
+int UpdateInstallerEngine() {
   os::System& sys = os::sys();
-  SetupContext& c = Ctx();
+  app::SetupContext& c = app::Ctx();
   if (cls::IsMsiVersionOK(0)) return 0;
   std::string program = sys.ProfileString(c.setupInfPath, "Components", "MSISetup", "", 260);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
   os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, install::kRunOnceKey, os::kKeyAllAccess, &key) ==
+  if (sys.RegOpenKey(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess, &key) ==
       os::kErrorSuccess) {
     std::uint32_t type = 0;
     std::string data;
@@ -139,42 +133,42 @@ int CSetupApp::UpdateInstallerEngine() {
   return 1;
 }
 
-int CSetupApp::RunEngineSetup(std::string program) {
-  SetupContext& c = Ctx();
-  install::ComponentPath path = install::ResolveComponent(program);
+int RunEngineSetup(std::string program) {
+  app::SetupContext& c = app::Ctx();
+  ComponentPath path = ResolveComponent(program);
   std::uint32_t code = 0;
   // An engine setup that could not even start has updated nothing: no restart is due.
-  if (!install::RunComponentSetup(path.full, install::QuotedProgram(path.full) + " /Q", path.folder,
-                                  27, &code)) {
-    WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
+  if (!RunComponentSetup(path.full, QuotedProgram(path.full) + " /Q", path.folder,
+                                  cls::kStatusEngineSetupStarted, &code)) {
+    app::WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
     return 0;
   }
   c.exitCode = code;
   if (code != 0) {
-    std::string text = install::SystemText(code);
-    if (!c.quiet && code == os::kMsiRebootRequired && install::AnsweredYes(GetMessageText(9063)))
-      install::AskWindowsToRestart();
-    if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, text);
+    std::string text = SystemText(code);
+    if (!c.quiet && code == os::kMsiRebootRequired && AnsweredYes(app::GetMessageText(9063)))
+      AskWindowsToRestart();
+    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
   }
   return code == 0 || code == os::kMsiRebootRequired ? 1 : 0;
 }
 
-int CSetupApp::RunMsmSetup() {
-  SetupContext& c = Ctx();
+int RunMsmSetup() {
+  const app::SetupContext& c = app::Ctx();
   std::string package = os::sys().ProfileString(c.setupInfPath, "Components", "MSMSetup", "", 260);
   if (package.empty()) return 0;
-  install::ComponentPath path = install::ResolveComponent(package);
+  ComponentPath path = ResolveComponent(package);
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";
   if (c.remoteStatus) command += "ALLUSERS=\"AllUsers\"";
   std::uint32_t code = 0;
-  if (!install::RunComponentSetup(install::SystemProgramPath("msiexec.exe"), command, path.folder,
-                                  29, &code))
+  if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
+                                  cls::kStatusComponentSetupStarted, &code))
     return 0;
-  if (code != 0 && code != os::kMsiRebootRequired && c.remoteStatus)
-    cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, install::SystemText(code));
+  if (code != 0 && code != os::kMsiRebootRequired)
+    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, SystemText(code));
   if (code != os::kMsiRebootRequired) return 0;
-  if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 31, 2);
+  app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;
 }
 
-}  // namespace app
+}  // namespace install

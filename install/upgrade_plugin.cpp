@@ -1,6 +1,5 @@
 #include "install/upgrade_plugin.h"
 
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/application.h"
 #include "fw/paths.h"
@@ -123,17 +122,13 @@ int CallCheckBuildNumber(int value) {
                                                                                              : 0;
 }
 
-}  // namespace install
-
-namespace app {
-
-int CSetupApp::CallBeforeUpgrade(int flag, const std::string* icfPath) {
-  const SetupContext& c = Ctx();
-  std::string library = install::PluginLibraryName(c.setupInfPath, c.language);
+int CallBeforeUpgrade(int flag, const std::string* icfPath) {
+  const app::SetupContext& c = app::Ctx();
+  std::string library = PluginLibraryName(c.setupInfPath, c.language);
   if (library.empty()) return 0;
   if (icfPath != nullptr)
-    return install::CallPluginEntry(library, "BeforeUpgradeEx", flag, icfPath, &c.language);
-  return install::CallPluginEntry(library, "BeforeUpgrade", flag, nullptr, &c.language);
+    return CallPluginEntry(library, "BeforeUpgradeEx", flag, icfPath, &c.language);
+  return CallPluginEntry(library, "BeforeUpgrade", flag, nullptr, &c.language);
 }
 
-}  // namespace app
+}  // namespace install

@@ -18,6 +18,10 @@ std::string PluginLibraryName(const std::string& setupInfPath, const std::string
 std::int32_t CallPluginEntry(std::string library, std::string exportName, std::int32_t first,
                              const std::string* second, const std::string* languageFolder);
 
+// Asks the plug-in (none: 0) whether the install may go on: BeforeUpgradeEx with the
+// install configuration file when one is given, otherwise BeforeUpgrade. Answers the
+// plug-in's code: 0 go on, 3010 go on with a restart due, anything else stop.
+int CallBeforeUpgrade(int flag, const std::string* icfPath);
 int CallAfterUpgrade(std::string setupInfPath, std::string language, int flag);
 // 1 when the minor-update package is to be installed as a reinstall.
 int CallCheckBuildNumber(int value);

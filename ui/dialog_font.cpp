@@ -1,7 +1,5 @@
 #include "ui/dialog_font.h"
 
-#include "app/setup_app.h"
-
 namespace ui {
 
 namespace {
@@ -32,16 +30,11 @@ void DeleteDialogFont(os::Handle font) {
   if (font != 0) os::sys().DeleteObject(font);
 }
 
-}  // namespace ui
-
-namespace app {
-
-void CSetupApp::CreateDialogFont() {
+os::Handle CreateDialogFont() {
   os::System& sys = os::sys();
-  m_hDialogFont = 0;
   bool doubleByte = sys.SystemMetric(os::kSmDbcsEnabled) != 0;
-  m_hDialogFont = sys.CreateFontIndirect(ui::DialogFontSpec(doubleByte));
-  if (m_hDialogFont == 0) m_hDialogFont = sys.StockFont(ui::DialogFontFallback(doubleByte));
+  os::Handle font = sys.CreateFontIndirect(DialogFontSpec(doubleByte));
+  return font != 0 ? font : sys.StockFont(DialogFontFallback(doubleByte));
 }
 
-}  // namespace app
+}  // namespace ui

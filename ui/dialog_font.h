@@ -11,6 +11,8 @@ namespace ui {
 os::LogFontSpec DialogFontSpec(bool doubleByteSystem);
 // The stock font used when the logical font cannot be created.
 int DialogFontFallback(bool doubleByteSystem);
+// The logical font, or the stock font when it cannot be made (0 when neither can).
+os::Handle CreateDialogFont();
 // Deletes the font made by CreateDialogFont (none: nothing to do).
 void DeleteDialogFont(os::Handle font);
 

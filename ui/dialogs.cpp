@@ -1,19 +1,21 @@
-// The user's choices before the install: the database of a SAP agent medium,
-// then the language.
+#include "ui/dialogs.h"
+
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/text.h"
 #include "ui/database_dialog.h"
 #include "ui/language_dialog.h"
 
-namespace app {
+namespace ui {
 
-int CSetupApp::ChooseLanguage() {
+using app::Ctx;
+using app::SetupContext;
+
+int ChooseLanguage() {
   if (!ChooseDatabase()) return 0;
 
   SetupContext& c = Ctx();
-  ui::CLanguageDlg dialog;
+  CLanguageDlg dialog;
   dialog.m_strCatalogPath = c.setupResPath;
   if (dialog.DoModal() != os::kIdOk) return 0;
 
@@ -29,14 +31,14 @@ int CSetupApp::ChooseLanguage() {
   return 1;
 }
 
-int CSetupApp::ChooseDatabase() {
-  if (!ui::HasDatabaseChoice()) return 1;
+int ChooseDatabase() {
+  if (!HasDatabaseChoice()) return 1;
 
   SetupContext& c = Ctx();
-  ui::CDatabaseDlg dialog;
+  CDatabaseDlg dialog;
   dialog.m_strInfPath = c.setupInfPath;
-  dialog.m_strSqlCaption = GetMessageTextByKey("SAPSELECTSQL");
-  dialog.m_strOracleCaption = GetMessageTextByKey("SAPSELECTORACLE");
+  dialog.m_strSqlCaption = app::GetMessageTextByKey("SAPSELECTSQL");
+  dialog.m_strOracleCaption = app::GetMessageTextByKey("SAPSELECTORACLE");
   if (dialog.DoModal() != os::kIdOk) return 0;
 
   c.packageFile = fw::TrimLeft(dialog.m_strPackage);
@@ -45,4 +47,4 @@ int CSetupApp::ChooseDatabase() {
   return 1;
 }
 
-}  // namespace app
+}  // namespace ui

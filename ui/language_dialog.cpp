@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 
 namespace ui {
@@ -64,7 +64,7 @@ int CLanguageDlg::OnInitDialog() {
     std::string id = entry.substr(entry.size() - kIdLength);
     // The id reaches the installer's command line unquoted: only a language number counts.
     if (!app::IsLanguageNumber(id)) continue;
-    if (!app::IsDirectory(setupDir + id)) continue;  // the medium lacks this language
+    if (!fw::IsDirectory(setupDir + id)) continue;  // the medium lacks this language
     m_aLanguageEntries.push_back(entry);
     m_spec.items.push_back(entry.substr(0, entry.size() - kShortestEntry));
   }

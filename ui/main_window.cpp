@@ -1,7 +1,6 @@
 #include "ui/main_window.h"
 
 #include "app/catalogue.h"
-#include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -36,10 +35,9 @@ void SplitTitle(const std::string& title, std::string* line1, std::string* line2
                                     : fw::CutToBuffer(title.substr(cut + 1), kTitleLineBuffer);
 }
 
-int CMainWnd::CreateMainWindow() {
+int CMainWnd::CreateMainWindow(const std::string& caption) {
   os::MainWindowSpec shape;
-  app::CSetupApp* theApp = app::TheApp();
-  shape.caption = theApp ? theApp->m_strSetupTitle : std::string();
+  shape.caption = caption;
   m_strTitle = ReadTitle();
   shape.bitmapPath = ReadBitmapPath();
   SplitTitle(m_strTitle, &shape.titleLine1, &shape.titleLine2);

@@ -28,7 +28,8 @@ class CMainWnd : public fw::FrameWindow, private os::MainWindowEvents {
   CMainWnd() = default;
   ~CMainWnd() override = default;
 
-  int CreateMainWindow();
+  // The window, titled `caption` (the setup title).
+  int CreateMainWindow(const std::string& caption);
   // Paints once right after creation.
   void PaintNow();
 

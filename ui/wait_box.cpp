@@ -1,12 +1,15 @@
 #include "ui/wait_box.h"
 
-#include "app/setup_app.h"
-
 namespace ui {
 
+namespace {
+os::Handle g_waitBoxFont = 0;
+}  // namespace
+
+void SetWaitBoxFont(os::Handle font) { g_waitBoxFont = font; }
+
 os::Handle ShowWaitBox(const std::string& message) {
-  app::CSetupApp* theApp = app::TheApp();
-  return os::sys().ShowWaitBox(message, theApp != nullptr ? theApp->m_hDialogFont : 0);
+  return os::sys().ShowWaitBox(message, g_waitBoxFont);
 }
 
 }  // namespace ui

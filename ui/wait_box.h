@@ -8,8 +8,10 @@
 
 namespace ui {
 
-// Shows the box on the calling thread with `message` in the dialog font (CSetupApp's
-// m_hDialogFont, when there is an application object and it has one). Answers the box's
+// The font the boxes show their text in: the application's dialog font while it exists
+// (0: the template's own font).
+void SetWaitBoxFont(os::Handle font);
+// Shows the box on the calling thread with `message` in that font. Answers the box's
 // window handle, 0 when it could not be shown; os::sys().DestroyWindow removes it.
 os::Handle ShowWaitBox(const std::string& message);
 

@@ -8,6 +8,7 @@
 
 #include "app/catalogue.h"
 #include "app/cmdline.h"
+#include "app/icf_copy.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"

@@ -16,7 +16,7 @@ class MainWindowTest : public LauncherTest {
   // A window made and painted once, as start-up does; answers its record.
   os::SimWindow MadeAndPainted() {
     auto* window = new ui::CMainWnd();
-    EXPECT_EQ(window->CreateMainWindow(), 1);
+    EXPECT_EQ(window->CreateMainWindow(""), 1);
     window->PaintNow();
     os::Handle handle = window->WindowHandle();
     window->DestroyFrame();
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, SetBmpTitleZeroLeavesTheTitleUnpainted) {
 // lets the installer's last windows go before the launcher's does.
 TEST_F(MainWindowTest, FinishedMessageClosesAfterAPauseWithItsQuitCode) {
   auto* window = new ui::CMainWnd();
-  ASSERT_EQ(window->CreateMainWindow(), 1);
+  ASSERT_EQ(window->CreateMainWindow(""), 1);
   os::Handle handle = window->WindowHandle();
   std::uint64_t start = sim->NowMs();
   ASSERT_TRUE(window->PostToWindow(ui::kWmSetupFinished, 1603, 0));

@@ -1,0 +1,53 @@
+// The application object's steps. Each is the work of a folder below: the application
+// object holds what lives as long as the run and hands it to them.
+#include "app/catalogue.h"
+#include "app/setup_app.h"
+#include "checks/block_rules.h"
+#include "checks/platform.h"
+#include "checks/single_instance.h"
+#include "components/ingres_vnode.h"
+#include "components/shared_components.h"
+#include "install/restart.h"
+#include "install/upgrade_plugin.h"
+#include "ui/dialog_font.h"
+#include "ui/dialogs.h"
+#include "ui/wait_box.h"
+
+namespace app {
+
+int CSetupApp::CheckSingleInstance() {
+  return checks::CheckSingleInstance(ResolveProductName().name, &m_hInstanceMutex);
+}
+
+int CSetupApp::CheckPlatform() { return checks::CheckPlatform(m_strProductName); }
+
+int CSetupApp::CheckBlockRules() { return checks::CheckBlockRules(m_strProductName); }
+
+int CSetupApp::ChooseLanguage() { return ui::ChooseLanguage(); }
+
+int CSetupApp::ChooseDatabase() { return ui::ChooseDatabase(); }
+
+void CSetupApp::CreateDialogFont() {
+  m_hDialogFont = ui::CreateDialogFont();
+  ui::SetWaitBoxFont(m_hDialogFont);
+}
+
+int CSetupApp::UpdateInstallerEngine() { return install::UpdateInstallerEngine(); }
+
+int CSetupApp::RunEngineSetup(std::string program) {
+  return install::RunEngineSetup(std::move(program));
+}
+
+int CSetupApp::RunMsmSetup() { return install::RunMsmSetup(); }
+
+int CSetupApp::CallBeforeUpgrade(int flag, const std::string* icfPath) {
+  return install::CallBeforeUpgrade(flag, icfPath);
+}
+
+int CSetupApp::InstallSharedComponents() {
+  return components::InstallSharedComponents(m_lpCmdLine);
+}
+
+int CSetupApp::CreateIngresVnode() { return components::CreateIngresVnode(); }
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/status_report.h"
+
+#include "app/catalogue.h"
+#include "app/setup_context.h"
+#include "cls/remote_mailslot.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kDefaultFailureMessage = 9;
+
+void SendToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
+  const SetupContext& c = Ctx();
+  cls::CRemoteMailslot::SendStatus(c.masterHost, code, level, c.productCode, text);
+}
+
+void SendToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
+                const std::string& text) {
+  const std::string& host = Ctx().masterHost;
+  if (hostForm == HostForm::kText)
+    cls::CRemoteMailslot::SendStatus(host, code, level, text);
+  else
+    cls::CRemoteMailslot::SendStatus(host, code, level);
+}
+
+}  // namespace
+
+void Report(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
+            HostForm hostForm) {
+  const SetupContext& c = Ctx();
+  if (c.masterSetup)
+    SendToMaster(code, level, text);
+  else if (c.remoteStatus)
+    SendToHost(code, level, hostForm, text);
+}
+
+void ReportToBoth(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
+                  HostForm hostForm) {
+  ReportToMaster(code, level, text);
+  ReportToHost(code, level, hostForm, text);
+}
+
+void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
+  if (Ctx().masterSetup) SendToMaster(code, level, text);
+}
+
+void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
+                  const std::string& text) {
+  if (Ctx().remoteStatus) SendToHost(code, level, hostForm, text);
+}
+
+void ReportFailure(std::string text) {
+  const SetupContext& c = Ctx();
+  if (!c.masterSetup && c.remoteStatus && text.empty())
+    text = GetMessageText(kDefaultFailureMessage);
+  Report(cls::kStatusFailed, cls::kLevelError, text, HostForm::kText);
+}
+
+}  // namespace app

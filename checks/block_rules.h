@@ -1,0 +1,13 @@
+// The medium's block rules: versions of another product that must not be installed over.
+#pragma once
+
+#include <string>
+
+namespace checks {
+
+// Refuses the install when the registry holds a version that one of the medium's rules
+// blocks: the rule's message goes to the master setup of a pushed install, otherwise to a
+// warning box. 0 then, non-zero to go on. productName fills the rule's message.
+int CheckBlockRules(const std::string& productName);
+
+}  // namespace checks

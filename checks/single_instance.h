@@ -1,0 +1,15 @@
+// The single-instance guard: one setup of a product at a time on a machine.
+#pragma once
+
+#include <string>
+
+#include "os/system.h"
+
+namespace checks {
+
+// Claims the mutex named after the product's display name (none: nothing is guarded) and
+// keeps it in *instanceMutex for the rest of the run. Non-zero when another setup of the
+// product holds it; the user is told unless the run is quiet.
+int CheckSingleInstance(const std::string& productDisplayName, os::Handle* instanceMutex);
+
+}  // namespace checks

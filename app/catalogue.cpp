@@ -2,13 +2,14 @@
 
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "fw/buffers.h"
 #include "fw/text.h"
 #include "os/system.h"
 
 namespace app {
 
 namespace {
-constexpr std::size_t kCatalogueBuffer = 520;
+constexpr std::size_t kCatalogueBuffer = fw::kTextBuffer;
 constexpr const char* kMissing = "NULL";
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include "app/setup_context.h"
 #include "cls/log.h"
+#include "fw/buffers.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "os/constants.h"
 #include "os/system.h"
@@ -9,44 +11,13 @@
 namespace app {
 
 namespace {
-constexpr std::size_t kPathBuffer = 260;
-constexpr std::size_t kLineBuffer = 520;
+using fw::kPathBuffer;
+constexpr std::size_t kLineBuffer = fw::kTextBuffer;
 }  // namespace
-
-std::size_t StripTrailingBackslashes(std::string& path) {
-  os::System& sys = os::sys();
-  auto lead = [&sys](char c) { return sys.IsDbcsLeadByte(static_cast<std::uint8_t>(c)); };
-  while (!path.empty() && path.back() == '\\') {
-    std::size_t n = path.size();
-    if (n == 1) {
-      path.pop_back();
-      continue;
-    }
-    if (!lead(path[n - 2])) {
-      path.pop_back();
-      continue;
-    }
-    if (n == 2) break;
-    // Count the unbroken run of lead-byte values before the byte ahead of the backslash:
-    // an odd count makes that byte a trail byte, so the backslash stands alone.
-    std::size_t run = 0;
-    for (std::size_t i = n - 2; i-- > 0 && lead(path[i]);) ++run;
-    if (run % 2 == 1)
-      path.pop_back();
-    else
-      break;
-  }
-  return path.size();
-}
-
-std::size_t AddTrailingBackslash(std::string& path) {
-  if (StripTrailingBackslashes(path) != 0) path += '\\';
-  return path.size();
-}
 
 std::string SetupLogPath() {
   std::string temp = os::sys().TempPath();
-  AddTrailingBackslash(temp);
+  fw::AddTrailingBackslash(temp);
   // A path cut at its buffer would name a file in another folder: then there is no log.
   std::string path = temp + "_SETUP.LOG";
   return path.size() < kPathBuffer ? path : std::string();

@@ -1,5 +1,5 @@
 // The setup log (_SETUP.LOG in the TEMP folder), the "Parameter: " lines of the Windows
-// Installer log, and the double-byte-safe path routines they use.
+// Installer log.
 #pragma once
 
 #include <initializer_list>
@@ -18,12 +18,6 @@ void WriteMsiLogLine(std::string text);
 // TEMP that others can write it may lead to a file the launcher must not change.
 enum class MsiLogAppend { kWritten, kNotOpened, kRefused };
 MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text);
-
-// Removes trailing backslashes, keeping one that is the trail byte of a double-byte
-// character; answers the new length.
-std::size_t StripTrailingBackslashes(std::string& path);
-// Exactly one trailing backslash on a non-empty path; answers the new length.
-std::size_t AddTrailingBackslash(std::string& path);
 
 // A setupexe.log left in the TEMP folder by earlier setups is removed.
 void DeleteStaleSetupExeLog();

@@ -8,6 +8,7 @@
 #include "app/setup_log.h"
 #include "app/status_report.h"
 #include "checks/platform.h"
+#include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "install/install_worker.h"
@@ -22,7 +23,7 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kPathBuffer = 260;
+using fw::kPathBuffer;
 CSetupApp* g_setupApp = nullptr;
 
 // A refusal that the master setup or status host hears about as a plain failure.

@@ -8,6 +8,8 @@
 #include "app/setup_context.h"
 #include "app/status_report.h"
 #include "checks/block_record.h"
+#include "fw/buffers.h"
+#include "fw/registry.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -20,8 +22,8 @@ using app::SetupContext;
 using app::GetMessageTextByKey;
 
 constexpr int kRuleCount = 8;
-constexpr std::size_t kProfileBuffer = 260;
-constexpr std::uint32_t kValueNameBuffer = 260;
+constexpr std::size_t kProfileBuffer = fw::kPathBuffer;
+constexpr std::uint32_t kValueNameBuffer = fw::kPathBuffer;
 constexpr std::uint32_t kValueDataBuffer = 49;
 
 struct BlockRule {
@@ -50,9 +52,8 @@ bool ReadBlockRule(int index, BlockRule* rule) {
 // goes to *found. A value whose name or data does not fit the buffers ends the scan.
 bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
   os::System& sys = os::sys();
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, rule.keyPath, os::kKeyRead, &key) != os::kErrorSuccess)
-    return false;
+  fw::RegistryKey key(os::kHkeyLocalMachine, rule.keyPath, os::kKeyRead);
+  if (!key) return false;
   // One buffer for all values of the key: a short value leaves the bytes of longer earlier
   // ones behind it.
   std::uint8_t buffer[kValueDataBuffer] = {};
@@ -60,7 +61,7 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
   for (std::uint32_t index = 0; !matched; ++index) {
     std::string name, data;
     std::uint32_t type = 0;
-    if (sys.RegEnumValue(key, index, kValueNameBuffer, kValueDataBuffer, &name, &type, &data) !=
+    if (sys.RegEnumValue(key.get(), index, kValueNameBuffer, kValueDataBuffer, &name, &type, &data) !=
         os::kErrorSuccess)
       break;
     std::memcpy(buffer, data.data(), data.size() < sizeof buffer ? data.size() : sizeof buffer);
@@ -70,7 +71,6 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
       matched = true;
     }
   }
-  sys.RegCloseKey(key);
   return matched;
 }
 

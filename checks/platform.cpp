@@ -7,6 +7,8 @@
 #include "app/setup_context.h"
 #include "app/status_report.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
+#include "fw/registry.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -14,20 +16,8 @@ namespace checks {
 
 namespace {
 
-constexpr std::uint32_t kRegBuffer = 260;
-
-// A string value read as a zeroed buffer of kRegBuffer bytes holds it: up to its first zero.
 std::string ReadRegText(const std::string& keyPath, const std::string& name) {
-  os::System& sys = os::sys();
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, keyPath, os::kKeyRead, &key) != os::kErrorSuccess)
-    return "";
-  std::uint32_t type = 0;
-  std::string data;
-  std::uint32_t status = sys.RegQueryValue(key, name, &type, &data, kRegBuffer);
-  sys.RegCloseKey(key);
-  if (status != os::kErrorSuccess) return "";
-  return data.substr(0, data.find('\0'));
+  return fw::ReadRegistryText(os::kHkeyLocalMachine, keyPath, name, fw::kPathBuffer).value_or("");
 }
 
 }  // namespace
@@ -38,15 +28,12 @@ int IsOsVersionAtLeast(unsigned major, unsigned minor, unsigned servicePack) {
   if (v.major != major) return v.major > major ? 1 : 0;
   if (v.minor != minor) return v.minor > minor ? 1 : 0;
   if (servicePack == 0 || v.platformId != os::kPlatformNt) return 1;
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, "System\\CurrentControlSet\\Control\\Windows",
-                     os::kKeyQueryValue, &key) != os::kErrorSuccess)
-    return 0;
-  std::uint32_t type = 0;
-  std::string data;
-  std::uint32_t status = sys.RegQueryValue(key, "CSDVersion", &type, &data, 4);
-  sys.RegCloseKey(key);
-  if (status != os::kErrorSuccess || data.size() < 2) return 0;
+  std::string data =
+      fw::RegistryKey(os::kHkeyLocalMachine, "System\\CurrentControlSet\\Control\\Windows",
+                      os::kKeyQueryValue)
+          .Query("CSDVersion", 4)
+          .value_or("");
+  if (data.size() < 2) return 0;
   unsigned level = static_cast<std::uint8_t>(data[0]) | (static_cast<std::uint8_t>(data[1]) << 8);
   return level >= servicePack ? 1 : 0;
 }

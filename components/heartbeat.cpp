@@ -6,12 +6,13 @@
 #include "app/outcome.h"
 #include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
+#include "fw/buffers.h"
 #include "fw/application.h"
 
 namespace components {
 
 namespace {
-constexpr std::size_t kComputerNameBuffer = 260;
+constexpr std::size_t kComputerNameBuffer = fw::kPathBuffer;
 constexpr const char* kHeartbeatSource = "TALVERON";
 
 // The heartbeat of the shared-component install in progress, stopped before the process

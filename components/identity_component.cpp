@@ -46,7 +46,7 @@ void FillResponseFile(const std::string& workingCopy, const std::string& respons
 ResponseFileNames MakeResponseFileFolder() {
   os::System& sys = os::sys();
   std::string temp = fw::CutToBuffer(sys.TempPath(), kPathBuffer);
-  app::AddTrailingBackslash(temp);
+  fw::AddTrailingBackslash(temp);
   ResponseFileNames names;
   const std::uint32_t seed = sys.TickCount();
   for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {

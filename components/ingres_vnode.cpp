@@ -4,6 +4,7 @@
 #include "app/setup_log.h"
 #include "cls/setup_icf.h"
 #include "components/registry_files.h"
+#include "fw/process.h"
 #include "fw/text.h"
 
 namespace components {
@@ -12,13 +13,9 @@ std::uint32_t ShellExecuteAndWait(const std::string& file, const std::string& pa
                                   const std::string& directory, int show) {
   os::System& sys = os::sys();
   os::Handle process = 0;
-  if (!sys.ShellExecute(file, parameters, directory, show, &process)) return 0;
-  std::uint32_t code = 0;
-  if (process != 0) {
-    sys.WaitForSingleObject(process, os::kInfinite);
-    sys.GetExitCodeProcess(process, &code);
-    sys.CloseHandle(process);
-  }
+  if (!sys.ShellExecute(file, parameters, directory, show, &process) || process == 0) return 0;
+  std::uint32_t code = fw::AwaitProcess(process, fw::Wait::UntilEnd());
+  sys.CloseHandle(process);
   return code;
 }
 

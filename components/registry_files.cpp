@@ -1,5 +1,8 @@
 #include "components/registry_files.h"
 
+#include "fw/buffers.h"
+#include "fw/paths.h"
+#include "fw/registry.h"
 #include "fw/text.h"
 
 namespace components {
@@ -10,19 +13,10 @@ constexpr std::uint32_t kRegistryValueBuffer = 1024;
 
 int ReadRegistryString(os::RegKey root, const std::string& subkey, const std::string& valueName,
                        std::string* buffer) {
-  os::System& sys = os::sys();
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(root, subkey, os::kKeyQueryValue, &key) != os::kErrorSuccess) return 0;
-  std::uint32_t type = 0;
-  std::string data;
-  if (sys.RegQueryValue(key, valueName, &type, &data, kRegistryValueBuffer) != os::kErrorSuccess) {
-    sys.RegCloseKey(key);
-    return 0;
-  }
-  std::size_t zero = data.find('\0');
-  if (zero != std::string::npos) data.resize(zero);
-  *buffer = fw::CutToBuffer(data, kPathBuffer);
-  sys.RegCloseKey(key);
+  std::optional<std::string> text =
+      fw::ReadRegistryText(root, subkey, valueName, kRegistryValueBuffer, os::kKeyQueryValue);
+  if (!text) return 0;
+  *buffer = fw::CutToBuffer(*text, fw::kPathBuffer);
   return 1;
 }
 
@@ -33,20 +27,6 @@ int CopyFileWritable(const std::string& source, const std::string& target, bool 
   if (attributes == os::kInvalidFileAttributes) return 0;
   sys.SetFileAttributes(target, attributes & ~os::kFileAttributeReadOnly);
   return 1;
-}
-
-bool SamePathNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  os::System& sys = os::sys();
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (sys.IsDbcsLeadByte(static_cast<std::uint8_t>(a[i])) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (!fw::EqualsNoCase(std::string(1, a[i]), std::string(1, b[i]))) return false;
-  }
-  return true;
 }
 
 void ScopedSecretFile::Remove() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fw/buffers.h"
 #include "os/system.h"
 
 namespace components {
@@ -15,8 +16,7 @@ constexpr const char* kSystemEnvironmentKey =
 constexpr const char* kIdentityComponentKey = "SOFTWARE\\Quorvane\\Embedded KSM";
 constexpr const char* kIngresInstallationKey = "SOFTWARE\\Quorvane\\Ingres\\EI_Installation";
 
-constexpr std::size_t kPathBuffer = 260;
-constexpr std::size_t kLineBuffer = 520;
+using fw::kPathBuffer;
 
 // Reads a registry text into `buffer` as a 260-byte buffer holds it (a longer value is
 // cut); non-zero on success. On failure the buffer is left untouched.
@@ -25,10 +25,6 @@ int ReadRegistryString(os::RegKey root, const std::string& subkey, const std::st
 
 // Copies a file and clears the copy's read-only attribute; non-zero on success.
 int CopyFileWritable(const std::string& source, const std::string& target, bool failIfExists);
-
-// Two paths equal without regard to letter case; the second byte of a double-byte
-// character is compared as it is.
-bool SamePathNoCase(const std::string& a, const std::string& b);
 
 // Deletes a file that holds a password once it is no longer needed: at Remove, or when
 // the object goes (also when the process is being ended). With kAndItsFolder the folder

@@ -8,6 +8,7 @@
 #include "components/identity_component.h"
 #include "components/ingres_vnode.h"
 #include "components/registry_files.h"
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
 
@@ -43,7 +44,7 @@ void RunKdbInstaller(const std::string& format, const std::string& folder,
   install::RunCommandInDirAndWait(commandLine, nullptr, message);
   std::string location;
   if (!ReadRegistryString(os::kHkeyLocalMachine, kSystemEnvironmentKey, "II_SYSTEM", &location) ||
-      !SamePathNoCase(location, folder)) {
+      !fw::SamePathNoCase(location, folder)) {
     app::WriteMsiLogLine(mismatchLine);
     EndSetupProcess();
   }

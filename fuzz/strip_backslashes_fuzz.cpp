@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/setup_log.h"
+#include "fw/paths.h"
 #include "fuzz/fuzz_input.h"
 #include "os/sim/sim_machine.h"
 
@@ -38,16 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)sim;
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::string path = input;
-  std::size_t length = app::StripTrailingBackslashes(path);
+  std::size_t length = fw::StripTrailingBackslashes(path);
   fuzz::Require(length == path.size() && input.compare(0, length, path) == 0);
   fuzz::Require(length == ReferenceLength(input));
   // Only backslashes are taken away.
   fuzz::Require(input.find_first_not_of('\\', length) == std::string::npos);
   std::string again = path;
-  fuzz::Require(app::StripTrailingBackslashes(again) == length);
+  fuzz::Require(fw::StripTrailingBackslashes(again) == length);
 
   std::string added = input;
-  app::AddTrailingBackslash(added);
+  fw::AddTrailingBackslash(added);
   fuzz::Require(added.empty() == path.empty());
   if (!added.empty()) fuzz::Require(added == path + '\\');
   return 0;

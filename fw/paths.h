@@ -20,6 +20,16 @@ bool FileExists(const std::string& path);
 // True when `path` names an existing folder.
 bool IsDirectory(const std::string& path);
 
+// Removes trailing backslashes, keeping one that is the trail byte of a double-byte
+// character; answers the new length.
+std::size_t StripTrailingBackslashes(std::string& path);
+// Exactly one trailing backslash on a non-empty path; answers the new length.
+std::size_t AddTrailingBackslash(std::string& path);
+
+// Two paths equal without regard to letter case; the second byte of a double-byte
+// character is compared as it is.
+bool SamePathNoCase(const std::string& a, const std::string& b);
+
 // The running program's drive and folder, ending with a backslash (read as a 261-byte
 // buffer holds it).
 std::string LauncherFolder();

@@ -4,6 +4,8 @@
 #include "app/setup_log.h"
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
+#include "fw/process.h"
+#include "fw/registry.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -22,11 +24,7 @@ constexpr const char* kSuccessPhrase = "Installation operation completed success
 constexpr std::size_t kLogTailBytes = 4000;
 
 bool KeyOpens(const std::string& path, std::uint32_t access) {
-  os::System& sys = os::sys();
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, path, access, &key) != os::kErrorSuccess) return false;
-  sys.RegCloseKey(key);
-  return true;
+  return static_cast<bool>(fw::RegistryKey(os::kHkeyLocalMachine, path, access));
 }
 
 }  // namespace
@@ -38,29 +36,17 @@ int IsProductInstalled() {
   std::string descriptor =
       fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, "Setup", "ProductDescriptor", "", 260));
   if (descriptor.empty()) return 0;
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, products, os::kKeyRead, &key) != os::kErrorSuccess)
-    return 0;
-  std::uint32_t type = 0;
-  std::string data;
-  bool found = sys.RegQueryValue(key, descriptor, &type, &data, 49) == os::kErrorSuccess;
-  sys.RegCloseKey(key);
-  return found ? 1 : 0;
+  fw::RegistryKey key(os::kHkeyLocalMachine, products, os::kKeyRead);
+  return key.Query(descriptor, 49) ? 1 : 0;
 }
 
 void AddProductPathToPath(const std::string& productPath) {
   os::System& sys = os::sys();
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, kEnvironmentKey, os::kKeyAllAccess, &key) !=
-      os::kErrorSuccess)
-    return;
-  std::uint32_t type = 0;
-  std::string path;
-  if (sys.RegQueryValue(key, "PATH", &type, &path, 2048) != os::kErrorSuccess) path.clear();
-  path = path.substr(0, path.find('\0'));
+  fw::RegistryKey key(os::kHkeyLocalMachine, kEnvironmentKey, os::kKeyAllAccess);
+  if (!key) return;
+  std::string path = key.QueryText("PATH", 2048).value_or("");
   std::string expanded = sys.ExpandEnvironmentStrings(path, 2048);
   sys.SetEnvironmentVariable("PATH", expanded + ";" + productPath);
-  sys.RegCloseKey(key);
 }
 
 std::string ConvertLogTail(const std::string& bytes) {
@@ -112,7 +98,6 @@ int WaitCheckInstallStatus(std::string logPath) {
 }
 
 int AddPermissionToNTBRootReg() {
-  os::System& sys = os::sys();
   cls::CKelmRegistry registry(1, nullptr);
   const std::string& root = cls::CKelmRegistry::m_sTessmarkKey;
   struct Try {
@@ -129,10 +114,10 @@ int AddPermissionToNTBRootReg() {
        "AddPermissionToNTBRootReg - 32bit Application Access 64bit registry. "
        "KEY_ALL_ACCESS|KEY_WOW64_64KEY%s"},
   };
-  os::RegKey key = 0;
+  fw::RegistryKey key;
   const Try* opened = nullptr;
   for (const Try& t : tries) {
-    if (sys.RegOpenKey(os::kHkeyLocalMachine, t.path, t.access, &key) == os::kErrorSuccess) {
+    if (key.Open(os::kHkeyLocalMachine, t.path, t.access) == os::kErrorSuccess) {
       opened = &t;
       break;
     }
@@ -146,12 +131,12 @@ int AddPermissionToNTBRootReg() {
   std::uint32_t mask = 0;
   int result = 0;
   if (cls::CKelmRegistry::GetBuiltinDomainAccessMaskOnKey(
-          key, cls::CKelmRegistry::kBackupOperatorsRid, &mask) == 1 &&
+          key.get(), cls::CKelmRegistry::kBackupOperatorsRid, &mask) == 1 &&
       (mask & 1)) {
     app::WriteSetupLog(
         "AddPermissionToNTBRootReg - Security Permission already added On the Registry.%s", "");
     result = 1;
-  } else if (cls::CKelmRegistry::AddAccessPermissionOnRegistryKey(key, opened->otherView) == 1) {
+  } else if (cls::CKelmRegistry::AddAccessPermissionOnRegistryKey(key.get(), opened->otherView) == 1) {
     app::WriteSetupLog(
         "AddPermissionToNTBRootReg - Success to add the Security Permission On the Registry.%s",
         "");
@@ -160,7 +145,6 @@ int AddPermissionToNTBRootReg() {
     app::WriteSetupLog(
         "AddPermissionToNTBRootReg - Failed to add the Security Permission On the Registry.%s", "");
   }
-  sys.RegCloseKey(key);
   return result;
 }
 
@@ -175,13 +159,8 @@ void RegisterMsiServerIfMissing() {
   start.workDir = systemDir;
   start.inheritHandles = true;
   start.creationFlags = os::kDetachedProcess;
-  os::ProcessInfo info;
-  if (!sys.CreateProcess(start, &info)) return;
-  sys.WaitForSingleObject(info.process, 60000);
-  std::uint32_t code = 0;
-  sys.GetExitCodeProcess(info.process, &code);
-  sys.CloseHandle(info.thread);
-  sys.CloseHandle(info.process);
+  // A registration that hangs is not awaited beyond a minute.
+  if (!fw::RunAndWait(start, fw::Wait::AtMost(60000), nullptr)) return;
   sys.Sleep(2000);
 }
 

@@ -6,6 +6,7 @@
 #include "app/setup_log.h"
 #include "app/status_report.h"
 #include "fw/application.h"
+#include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/install_worker.h"
@@ -19,7 +20,6 @@ namespace install {
 
 namespace {
 
-constexpr std::size_t kSystemTextChars = 256;
 constexpr std::size_t kFormattedText = 1024;
 constexpr const char* kMessage10Default =
     "Installation failure.  Please check the setup log for detail.";
@@ -27,7 +27,7 @@ constexpr const char* kMessage10Default =
 std::string FailureTextFor(std::uint32_t code) {
   os::System& sys = os::sys();
   const app::SetupContext& c = app::Ctx();
-  std::optional<std::string> systemText = sys.SystemMessage(code, kSystemTextChars);
+  std::optional<std::string> systemText = fw::SystemErrorText(code);
   std::string text = systemText.value_or("");
   if (code == os::kMsiFatalError || !systemText) {
     std::string message10 =

@@ -7,6 +7,9 @@
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
+#include "fw/buffers.h"
+#include "fw/process.h"
+#include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/process_runner.h"
@@ -17,9 +20,8 @@ namespace install {
 
 namespace {
 
-constexpr std::size_t kPathBuffer = 260;
+using fw::kPathBuffer;
 constexpr std::size_t kNetBuffer = 16384;
-constexpr std::size_t kSystemTextChars = 256;
 
 const char* const kFormats[] = {
     "",
@@ -40,7 +42,7 @@ const char* const kFormats[] = {
 // left as it was.
 void LogStartError(std::uint32_t error) {
   os::System& sys = os::sys();
-  std::string text = fw::TrimRight(sys.SystemMessage(error, kSystemTextChars).value_or(""));
+  std::string text = fw::TrimRight(fw::SystemErrorText(error).value_or(""));
   app::WriteSetupLog("InstallWorker - msiexec.exe could not be started: system error %s",
                      std::to_string(error) + (text.empty() ? "" : " (" + text + ")"));
   sys.SetLastError(error);
@@ -155,7 +157,6 @@ std::uint32_t InstallWorker(void*) {
   if (c.masterSetup && !c.minorPackage) AddBaseProductPath();
   std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
 
-  os::ProcessInfo process;
   bool started = false;
   if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(
@@ -171,7 +172,10 @@ std::uint32_t InstallWorker(void*) {
     start.inheritHandles = true;
     start.creationFlags = os::kDetachedProcess;
     start.workDir = c.setupDir;
-    started = sys.CreateProcess(start, &process);
+    started = fw::RunAndWait(start, fw::Wait::UntilEnd(), &run.resultCode, [&c] {
+      c.ending = app::Ending::kInstallerRan;
+      app::ReportToHost(cls::kStatusInstallerStarted, cls::kLevelProgress, app::HostForm::kShort);
+    });
     if (!started) {
       LogStartError(sys.LastError());
       c.ending = app::Ending::kInstallerNotStarted;
@@ -182,13 +186,7 @@ std::uint32_t InstallWorker(void*) {
     run.resultCode = sys.LastError();
     HandleStartFailure(run);
   } else {
-    c.ending = app::Ending::kInstallerRan;
-    app::ReportToHost(cls::kStatusInstallerStarted, cls::kLevelProgress, app::HostForm::kShort);
-    sys.WaitForSingleObject(process.process, os::kInfinite);
-    sys.GetExitCodeProcess(process.process, &run.resultCode);
     c.exitCode = run.resultCode;
-    sys.CloseHandle(process.thread);
-    sys.CloseHandle(process.process);
     HandleInstallResult(run);
   }
   CompleteInstall(run);

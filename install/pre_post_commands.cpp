@@ -1,6 +1,7 @@
 #include "install/pre_post_commands.h"
 
 #include "app/setup_context.h"
+#include "fw/buffers.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
 #include "os/system.h"
@@ -9,7 +10,7 @@ namespace install {
 
 namespace {
 
-constexpr std::size_t kValueBuffer = 260;
+constexpr std::size_t kValueBuffer = fw::kPathBuffer;
 
 // Runs Command1, Command2, ... of the section, each with its message, up to the first
 // index whose command is missing or empty.

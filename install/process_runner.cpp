@@ -1,18 +1,16 @@
 #include "install/process_runner.h"
 
 #include "app/setup_log.h"
+#include "fw/buffers.h"
 #include "fw/paths.h"
+#include "fw/process.h"
 #include "fw/text.h"
 #include "os/constants.h"
 #include "ui/wait_box.h"
 
 namespace install {
 
-namespace {
-
-constexpr std::size_t kPathBuffer = 260;
-
-}  // namespace
+using fw::kPathBuffer;
 
 // The program is the text up to the first "/", the arguments the rest from that "/" on.
 // A text that is not rooted is taken in the launcher's folder.
@@ -41,26 +39,12 @@ void CloseWaitBox(os::Handle box) {
   if (box != 0) os::sys().DestroyWindow(box);
 }
 
-// Reads the exit code once the process is signalled. A program that really ended with
-// STILL_ACTIVE is told apart from a running one by its handle being signalled.
-void AwaitExit(os::Handle process) {
-  os::System& sys = os::sys();
-  WaitWithMessagePump(process, os::kInfinite);
-  std::uint32_t code = 0;
-  if (!sys.GetExitCodeProcess(process, &code)) return;
-  while (code == os::kStillActive && sys.WaitForSingleObject(process, 0) != os::kWaitObject0) {
-    sys.Sleep(1000);
-    if (!sys.GetExitCodeProcess(process, &code)) return;
-  }
-}
-
 int Run(const std::string& command, const std::optional<std::string>& directory,
         bool useProgramFolder, bool inherit, std::uint32_t flags, const std::string& message,
         const char* caller) {
-  os::System& sys = os::sys();
   ResolvedCommand resolved;
-  os::ProcessInfo info;
   bool started = false;
+  os::Handle box = 0;
   if (ResolveCommand(command, &resolved)) {
     os::ProcessStart start;
     // Started by its full path: a blank in the medium's path must not make Windows try
@@ -71,16 +55,13 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
         useProgramFolder ? std::optional<std::string>(resolved.programFolder) : directory;
     start.inheritHandles = inherit;
     start.creationFlags = flags;
-    started = sys.CreateProcess(start, &info);
+    started = fw::RunAndWait(start, fw::Wait::ServingMessages(), nullptr,
+                             [&] { box = OpenWaitBox(message); });
   }
   if (!started) {
     app::WriteSetupLog(std::string(caller) + " - Failed to launch %s", command);
     return 0;
   }
-  os::Handle box = OpenWaitBox(message);
-  sys.CloseHandle(info.thread);
-  AwaitExit(info.process);
-  sys.CloseHandle(info.process);
   CloseWaitBox(box);
   return 1;
 }
@@ -100,20 +81,12 @@ int RunCommandInDirAndWait(std::string command, const std::string* directory, st
 
 std::string SystemProgramPath(const std::string& fileName) {
   std::string folder = fw::CutToBuffer(os::sys().SystemDirectory(), kPathBuffer);
-  app::AddTrailingBackslash(folder);
+  fw::AddTrailingBackslash(folder);
   return folder + fileName;
 }
 
 std::string QuotedProgram(const std::string& path) {
   return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
-
-std::uint32_t WaitWithMessagePump(os::Handle object, std::uint32_t timeoutMs) {
-  os::System& sys = os::sys();
-  std::uint32_t result;
-  while ((result = sys.MsgWaitForSingleObject(object, timeoutMs)) == os::kWaitObject0 + 1)
-    sys.PumpPendingMessages();
-  return result;
 }
 
 }  // namespace install

@@ -31,7 +31,5 @@ struct ResolvedCommand {
   std::string programFolder;
 };
 bool ResolveCommand(const std::string& command, ResolvedCommand* out);
-// Waits for the object while dispatching the calling thread's messages.
-std::uint32_t WaitWithMessagePump(os::Handle object, std::uint32_t timeoutMs);
 
 }  // namespace install

@@ -7,7 +7,11 @@
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
 #include "fw/paths.h"
+#include "fw/process.h"
+#include "fw/registry.h"
+#include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
 #include "os/system.h"
@@ -16,8 +20,6 @@ namespace install {
 
 namespace {
 
-constexpr std::size_t kPathBuffer = 260;
-constexpr std::size_t kSystemTextChars = 256;
 constexpr std::uint32_t kRebootAndForce = os::kEwxReboot | os::kEwxForce;
 constexpr const char* kShutdownPrivilege = "SeShutdownPrivilege";
 constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -35,7 +37,7 @@ ComponentPath ResolveComponent(const std::string& name) {
   const app::SetupContext& c = app::Ctx();
   ComponentPath path;
   std::string given = fw::InFolder(c.setupDir, name);
-  if (!os::sys().FullPathName(given, kPathBuffer, &path.full)) path.full = given;
+  if (!os::sys().FullPathName(given, fw::kPathBuffer, &path.full)) path.full = given;
   fw::PathParts parts = fw::SplitPath(path.full);
   path.folder = parts.drive + parts.dir;
   return path;
@@ -46,32 +48,21 @@ ComponentPath ResolveComponent(const std::string& name) {
 bool RunComponentSetup(const std::string& program, const std::string& commandLine,
                        const std::string& folder, cls::StatusCode startedStatus,
                        std::uint32_t* exitCode) {
-  os::System& sys = os::sys();
   os::ProcessStart start;
   start.applicationName = program;
   start.commandLine = commandLine;
   start.workDir = folder;
   start.inheritHandles = true;
   start.creationFlags = os::kDetachedProcess;
-  os::ProcessInfo info;
-  if (!sys.CreateProcess(start, &info)) return false;
-  app::ReportToHost(startedStatus, cls::kLevelProgress, app::HostForm::kShort);
-  sys.WaitForSingleObject(info.process, os::kInfinite);
-  *exitCode = 0;
-  sys.GetExitCodeProcess(info.process, exitCode);
-  sys.CloseHandle(info.thread);
-  sys.CloseHandle(info.process);
-  return true;
+  return fw::RunAndWait(start, fw::Wait::UntilEnd(), exitCode, [startedStatus] {
+    app::ReportToHost(startedStatus, cls::kLevelProgress, app::HostForm::kShort);
+  });
 }
 
 // Asks Windows to restart. A request Windows takes is remembered: the exit code then tells
 // the deployment tool that the machine is going down.
 void AskWindowsToRestart() {
   if (os::sys().ExitWindows(kRebootAndForce)) app::Ctx().restartStarted = 1;
-}
-
-std::string SystemText(std::uint32_t code) {
-  return os::sys().SystemMessage(code, kSystemTextChars).value_or("");
 }
 
 }  // namespace
@@ -93,24 +84,16 @@ void PromptRestart(int messageNumber) {
 }
 
 int TakeRebootRequest() {
-  os::System& sys = os::sys();
   cls::CKelmRegistry registry(1, nullptr);
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, cls::CKelmRegistry::m_sTessmarkKey, os::kKeyAllAccess,
-                     &key) != os::kErrorSuccess)
-    return 0;
-  std::uint32_t type = 0;
-  std::string data;
-  int result = 0;
-  if (sys.RegQueryValue(key, "reboot", &type, &data, 4) == os::kErrorSuccess) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < data.size() && i < 4; ++i)
-      value |= std::uint32_t(static_cast<std::uint8_t>(data[i])) << (8 * i);
-    result = value == 1 ? 1 : 0;
-    sys.RegDeleteValue(key, "reboot");
-  }
-  sys.RegCloseKey(key);
-  return result;
+  fw::RegistryKey key(os::kHkeyLocalMachine, cls::CKelmRegistry::m_sTessmarkKey,
+                      os::kKeyAllAccess);
+  std::optional<std::string> data = key.Query("reboot", 4);
+  if (!data) return 0;
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < data->size() && i < 4; ++i)
+    value |= std::uint32_t(static_cast<std::uint8_t>((*data)[i])) << (8 * i);
+  os::sys().RegDeleteValue(key.get(), "reboot");
+  return value == 1 ? 1 : 0;
 }
 
 int UpdateInstallerEngine() {
@@ -120,15 +103,8 @@ int UpdateInstallerEngine() {
   std::string program = sys.ProfileString(c.setupInfPath, "Components", "MSISetup", "", 260);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
-  os::RegKey key = 0;
-  if (sys.RegOpenKey(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess, &key) ==
-      os::kErrorSuccess) {
-    std::uint32_t type = 0;
-    std::string data;
-    if (sys.RegQueryValue(key, "setup", &type, &data, 260) == os::kErrorSuccess)
-      sys.RegDeleteValue(key, "setup");
-    sys.RegCloseKey(key);
-  }
+  fw::RegistryKey runOnce(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess);
+  if (runOnce.Query("setup", fw::kPathBuffer)) sys.RegDeleteValue(runOnce.get(), "setup");
   c.rebootNeeded = 1;
   return 1;
 }
@@ -145,7 +121,7 @@ int RunEngineSetup(std::string program) {
   }
   c.exitCode = code;
   if (code != 0) {
-    std::string text = SystemText(code);
+    std::string text = fw::SystemErrorText(code).value_or("");
     if (!c.quiet && code == os::kMsiRebootRequired && AnsweredYes(app::GetMessageText(9063)))
       AskWindowsToRestart();
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
@@ -165,7 +141,7 @@ int RunMsmSetup() {
                                   cls::kStatusComponentSetupStarted, &code))
     return 0;
   if (code != 0 && code != os::kMsiRebootRequired)
-    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, SystemText(code));
+    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, fw::SystemErrorText(code).value_or(""));
   if (code != os::kMsiRebootRequired) return 0;
   app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;

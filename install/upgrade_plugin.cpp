@@ -1,30 +1,25 @@
 #include "install/upgrade_plugin.h"
 
 #include "app/setup_context.h"
+#include "fw/buffers.h"
 #include "fw/application.h"
 #include "fw/paths.h"
 #include "fw/resource_handle.h"
+#include "fw/system_text.h"
 #include "fw/text.h"
+#include "os/constants.h"
 #include "os/system.h"
-
-// The plug-in's exports use the Windows API calling convention: the callee removes its
-// arguments. Only 32-bit x86 has a convention of its own for it.
-#if defined(_WIN32) && defined(__i386__)
-#define PLUGIN_API __attribute__((stdcall))
-#else
-#define PLUGIN_API
-#endif
 
 namespace install {
 
 namespace {
 
-constexpr std::size_t kPathBuffer = 260;
-constexpr std::size_t kSystemTextChars = 256;
+using fw::kPathBuffer;
 
-using InitResEntry = std::int32_t(PLUGIN_API*)(os::Handle resourceModule);
-using OneArgEntry = std::int32_t(PLUGIN_API*)(std::int32_t first);
-using TwoArgEntry = std::int32_t(PLUGIN_API*)(std::int32_t first, const char* second);
+// The plug-in's exports, in the Windows API calling convention.
+using InitResEntry = std::int32_t(OS_WINAPI*)(os::Handle resourceModule);
+using OneArgEntry = std::int32_t(OS_WINAPI*)(std::int32_t first);
+using TwoArgEntry = std::int32_t(OS_WINAPI*)(std::int32_t first, const char* second);
 
 template <typename Entry>
 Entry EntryOf(void* address) {
@@ -65,7 +60,7 @@ std::string PluginLibraryName(const std::string& setupInfPath, const std::string
 
 void ShowSystemError(std::uint32_t code, const std::string& path, int show) {
   // Without a system text for the code the box still names the library.
-  std::string text = os::sys().SystemMessage(code, kSystemTextChars).value_or("") + "\r\n";
+  std::string text = fw::SystemErrorText(code).value_or("") + "\r\n";
   if (show != 0) fw::AppMessageBox(text + path + "\r\n", os::kMbIconError);
 }
 

@@ -3,11 +3,12 @@
 #include "app/catalogue.h"
 #include "app/setup_context.h"
 #include "ui/resource.h"
+#include "fw/buffers.h"
 
 namespace ui {
 
 namespace {
-constexpr std::size_t kValueBuffer = 260;
+constexpr std::size_t kValueBuffer = fw::kPathBuffer;
 }
 
 int HasDatabaseChoice() {

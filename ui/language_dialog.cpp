@@ -5,6 +5,7 @@
 #include "app/catalogue.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 
@@ -12,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr std::size_t kValueBuffer = 260;
+constexpr std::size_t kValueBuffer = fw::kPathBuffer;
 constexpr const char* kMissing = "NULL";
 // An entry is a display name, one blank and a four-digit language id.
 constexpr std::size_t kIdLength = 4;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/setup_log.h"
+#include "fw/paths.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -44,17 +45,17 @@ TEST_F(LauncherTest, StripTrailingBackslashesKeepsADoubleByteTrailByte) {
   };
   for (const StripCase& t : cases) {
     std::string path = t.path;
-    EXPECT_EQ(app::StripTrailingBackslashes(path), t.expected.size());
+    EXPECT_EQ(fw::StripTrailingBackslashes(path), t.expected.size());
     EXPECT_EQ(path, t.expected);
   }
 }
 
 TEST_F(LauncherTest, AddTrailingBackslashLeavesOneAndEmptyStaysEmpty) {
   std::string path = "C:\\TEMP\\\\";
-  EXPECT_EQ(app::AddTrailingBackslash(path), 8u);
+  EXPECT_EQ(fw::AddTrailingBackslash(path), 8u);
   EXPECT_EQ(path, "C:\\TEMP\\");
   std::string empty;
-  EXPECT_EQ(app::AddTrailingBackslash(empty), 0u);
+  EXPECT_EQ(fw::AddTrailingBackslash(empty), 0u);
 }
 
 TEST_F(LauncherTest, InstallerLogLinesFollowWhatTheFileHeld) {

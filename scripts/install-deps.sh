@@ -9,6 +9,7 @@ need=(
   g++-mingw-w64-x86-64-posix  # setupsim for Windows: std::thread needs the posix thread model
   wine wine32:i386 wine64 xvfb xdotool msitools wixl icoutils imagemagick x11-utils
   clang libclang-rt-14-dev python3
+  clang-format      # the formatter check of the test command
   locales           # the definitions that localedef compiles below
   qemu-user-static  # the i686 cases where the kernel runs no 32-bit programs
 )

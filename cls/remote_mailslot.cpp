@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fw/buffers.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -71,7 +72,7 @@ bool ParseNumber(const std::string& text, std::uint32_t* value) {
 void Send(const std::string& host, const StatusMessage& message) {
   os::System& sys = os::sys();
   StatusMessage stamped = message;
-  stamped.sender = sys.ComputerName(260).value_or("");
+  stamped.sender = sys.ComputerName(fw::kPathBuffer).value_or("");
   sys.WriteMailslot(CRemoteMailslot::SlotPathFor(host), EncodeStatus(stamped));
 }
 
@@ -116,35 +117,37 @@ std::string DescribeStatus(const StatusMessage& m) {
 }
 
 std::string CRemoteMailslot::SlotPathFor(const std::string& host) {
-  std::optional<std::string> self = os::sys().ComputerName(260);
+  std::optional<std::string> self = os::sys().ComputerName(fw::kPathBuffer);
   bool local = host.empty() || host == "." || (self && fw::EqualsNoCase(host, *self));
   return "\\\\" + (local ? std::string(".") : host) + "\\mailslot\\" + kStatusMailslotName;
 }
 
-void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level) {
+namespace {
+
+StatusMessage Headed(char form, std::uint32_t code, std::uint32_t level) {
   StatusMessage m;
-  m.form = 'S';
+  m.form = form;
   m.code = code;
   m.level = level;
-  Send(host, m);
+  return m;
+}
+
+}  // namespace
+
+void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level) {
+  Send(host, Headed('S', code, level));
 }
 
 void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level,
                                  const std::string& text) {
-  StatusMessage m;
-  m.form = 'T';
-  m.code = code;
-  m.level = level;
+  StatusMessage m = Headed('T', code, level);
   m.text = text;
   Send(host, m);
 }
 
 void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level,
                                  const std::string& productCode, const std::string& text) {
-  StatusMessage m;
-  m.form = 'P';
-  m.code = code;
-  m.level = level;
+  StatusMessage m = Headed('P', code, level);
   m.productCode = productCode;
   m.text = text;
   Send(host, m);
@@ -153,10 +156,7 @@ void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, st
 void CRemoteMailslot::SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level,
                                  const std::string& source, const std::string& text,
                                  std::uint32_t position, std::uint32_t level2) {
-  StatusMessage m;
-  m.form = 'H';
-  m.code = code;
-  m.level = level;
+  StatusMessage m = Headed('H', code, level);
   m.source = source;
   m.text = text;
   m.position = position;

@@ -1,6 +1,7 @@
 // The start-up sequence: fills the setup context, runs every check and preparation step
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
@@ -48,7 +49,7 @@ void ReportFailure(std::string text) {
   if (c.masterSetup) {
     cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, c.productCode, text);
   } else if (c.remoteStatus) {
-    if (text.empty()) text = GetMessageText(9);
+    if (text.empty()) text = GetMessageText(kMsgFailureReport);
     cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, text);
   }
 }
@@ -67,7 +68,7 @@ std::uint32_t EnablePrivilege(const std::string& name, int enable) {
 int PrepareIcfCopy(const std::string& path) {
   os::System& sys = os::sys();
   if (FileExists(path)) return 1;
-  std::string source = fw::LauncherFolder() + "setup.icf";
+  std::string source = fw::LauncherFolder() + kSetupIcfName;
   if (!FileExists(source)) return 1;
   if (!sys.CopyFile(source, path, false)) return 0;
   std::uint32_t attributes = sys.FileAttributes(path);
@@ -99,7 +100,7 @@ bool IcfAsksForSharedComponents(const std::string& icfPath) {
   fw::TextFileReader file(icfPath);
   std::string line;
   while (file.ReadString(kIcfLineBuffer - 1, &line))
-    if (fw::Contains(line, "[SCC]")) return true;
+    if (fw::Contains(line, kSccMarker)) return true;
   return false;
 }
 
@@ -122,32 +123,33 @@ int CSetupApp::InitInstance() {
   m_strDir = self.dir;
   if (!launcherPathCut) {
     c.setupDir = m_strDrive + m_strDir;
-    c.setupInfPath = c.setupDir + "setup.inf";
+    c.setupInfPath = c.setupDir + kSetupInfName;
   }
 
   ParseCommandLine();
   if (launcherPathCut || tempPathCut) return StopForPathTooLong(launcherPathCut ? module : "");
 
   if (c.remoteStatus) {
-    c.setupIcfPath = c.setupDir + "setup.icf";
+    c.setupIcfPath = c.setupDir + kSetupIcfName;
   } else if (!c.masterSetup) {
-    c.setupIcfPath = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setup.icf";
+    c.setupIcfPath = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + kSetupIcfName;
     if (!PrepareIcfCopy(c.setupIcfPath)) return StopWith(Ending::kConfigurationNotCopied);
   }
-  c.setupResPath = c.setupDir + "setupres.ini";
+  c.setupResPath = c.setupDir + kSetupResName;
 
   DeleteStaleSetupExeLog();
-  c.extraMsiArgs = sys.ProfileString(c.setupInfPath, "Setup", "CmdLine", "", kPathBuffer);
-  c.multiLanguage = sys.ProfileInt(c.setupInfPath, "Setup", "MultiLanguage", 1);
+  c.extraMsiArgs = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyCmdLine, "", kPathBuffer);
+  c.multiLanguage =
+      sys.ProfileInt(c.setupInfPath, kSectionSetup, kKeyMultiLanguage, kDefaultMultiLanguage);
   ApplySystemLanguageRule();
-  c.language = c.multiLanguage ? c.systemLanguage : "1033";
+  c.language = c.multiLanguage ? c.systemLanguage : kFallbackLanguage;
 
   CreateDialogFont();
 
   ProductNameResult product = ResolveProductName();
   if (product.lookedUp) m_strProductName = product.name;
   if (!product.name.empty()) {
-    m_strSetupTitle = fw::FormatText(GetMessageText(9011), {product.name});
+    m_strSetupTitle = fw::FormatText(GetMessageText(kMsgSetupTitle), {product.name});
     SetAppTitle();
   }
 
@@ -161,8 +163,9 @@ int CSetupApp::InitInstance() {
 
   if (c.multiLanguage) {
     if (c.quiet && c.localized) {
-      if (!IsDirectory(c.setupDir + c.language) || !FileExists(c.setupDir + c.language + ".mst"))
-        c.language = "1033";
+      if (!IsDirectory(c.setupDir + c.language) ||
+          !FileExists(c.setupDir + c.language + kTransformExtension))
+        c.language = kFallbackLanguage;
     } else if (c.quiet) {
       ApplyQuietLanguageRule();
     } else if (!ChooseLanguage()) {
@@ -199,13 +202,15 @@ int CSetupApp::InitInstance() {
   }
 
   if (!c.masterSetup && RunMsmSetup()) {
-    install::PromptRestart(9063);
+    install::PromptRestart(kMsgRestartBeforeInstall);
     return StopWith(Ending::kRestartBeforeInstall);
   }
 
   if (c.packageFile.empty()) {
-    std::string full = sys.ProfileString(c.setupInfPath, "Setup", "MSIPKG", "", kPathBuffer);
-    std::string minor = sys.ProfileString(c.setupInfPath, "Setup", "MINORPKG", "", kPathBuffer);
+    std::string full =
+        sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMsiPkg, "", kPathBuffer);
+    std::string minor =
+        sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMinorPkg, "", kPathBuffer);
     if (!full.empty()) {
       c.packageFile = full;
       c.minorPackage = 0;

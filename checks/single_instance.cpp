@@ -1,4 +1,5 @@
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/text.h"
@@ -18,7 +19,8 @@ int CSetupApp::CheckSingleInstance() {
   if (m_hInstanceMutex != 0) sys.CloseHandle(m_hInstanceMutex);
   m_hInstanceMutex = 0;
   if (!c.quiet) {
-    std::string text = sys.ProfileString(c.setupResPath, c.language, "9014", "", 260);
+    std::string text = sys.ProfileString(c.setupResPath, c.language,
+                                         std::to_string(app::kMsgAnotherSetupRunning), "", 260);
     if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "install/after_install.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/kelm_registry.h"
@@ -35,8 +36,8 @@ int IsProductInstalled() {
   os::System& sys = os::sys();
   cls::CKelmRegistry registry(1, nullptr);
   std::string products = cls::CKelmRegistry::m_sTessmarkKey + "\\Products";
-  std::string descriptor =
-      fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, "Setup", "ProductDescriptor", "", 260));
+  std::string descriptor = fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
+                                                      app::kKeyProductDescriptor, "", 260));
   if (descriptor.empty()) return 0;
   os::RegKey key = 0;
   if (sys.RegOpenKey(os::kHkeyLocalMachine, products, os::kKeyRead, &key) != os::kErrorSuccess)

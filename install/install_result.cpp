@@ -1,6 +1,7 @@
 // The second half of the install worker: the installer's result becomes a failure text, a
 // status report and perhaps a restart; then the program is told to close.
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
@@ -31,7 +32,8 @@ std::string FailureTextFor(std::uint32_t code) {
   std::string text = systemText.value_or("");
   if (code == os::kMsiFatalError || !systemText) {
     std::string message10 =
-        sys.ProfileString(c.setupResPath, c.language, "10", kMessage10Default, 260);
+        sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
+                          kMessage10Default, 260);
     if (!message10.empty())
       text = fw::CutToBuffer(fw::FormatText(message10, {c.msiLogPath}), kFormattedText);
   }
@@ -48,10 +50,10 @@ void ReportOutcome(const WorkerRun& run) {
   } else if (c.rebootNeeded) {
     if (c.masterSetup)
       cls::CRemoteMailslot::SendStatus(host, 30, 2, c.productCode,
-                                       fw::FormatText(app::GetMessageText(9069)));
+                                       fw::FormatText(app::GetMessageText(app::kMsgRestartReport)));
     else if (c.remoteStatus)
       cls::CRemoteMailslot::SendStatus(host, 30, 2);
-    PromptRestart(9073);
+    PromptRestart(app::kMsgRestartAfterInstall);
   } else {
     if (c.masterSetup)
       cls::CRemoteMailslot::SendStatus(host, 4, 2, c.productCode, "");
@@ -94,14 +96,14 @@ void HandleInstallResult(WorkerRun& run) {
 
 void HandleStartFailure(WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
-  std::string message =
-      fw::CutToBuffer(fw::FormatText(app::GetMessageText(9013), {run.packagePath}), 260);
+  std::string message = fw::CutToBuffer(
+      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}), 260);
   std::string statusText = "\"" + message + "\"";
   std::uint32_t code = c.rebootNeeded ? 30 : 26;
   if (c.masterSetup)
     cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3, c.productCode, statusText);
   if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, code, 3);
-  if (c.rebootNeeded) PromptRestart(9073);
+  if (c.rebootNeeded) PromptRestart(app::kMsgRestartAfterInstall);
 }
 
 void CompleteInstall(WorkerRun&) {

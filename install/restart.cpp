@@ -1,6 +1,7 @@
 #include "install/restart.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
@@ -87,7 +88,7 @@ std::uint32_t RestartWindows() {
 
 void PromptRestart(int messageNumber) {
   std::string text = app::GetMessageText(messageNumber);
-  if (app::Ctx().quiet || fw::EqualsNoCase(text, "NULL") || !AnsweredYes(text)) return;
+  if (app::Ctx().quiet || fw::EqualsNoCase(text, app::kMissingText) || !AnsweredYes(text)) return;
   if (os::sys().Version().platformId == os::kPlatformNt)
     RestartWindows();
   else
@@ -123,7 +124,8 @@ int CSetupApp::UpdateInstallerEngine() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (cls::IsMsiVersionOK(0)) return 0;
-  std::string program = sys.ProfileString(c.setupInfPath, "Components", "MSISetup", "", 260);
+  std::string program =
+      sys.ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsiSetup, "", 260);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
   os::RegKey key = 0;
@@ -152,7 +154,8 @@ int CSetupApp::RunEngineSetup(std::string program) {
   c.exitCode = code;
   if (code != 0) {
     std::string text = install::SystemText(code);
-    if (!c.quiet && code == os::kMsiRebootRequired && install::AnsweredYes(GetMessageText(9063)))
+    if (!c.quiet && code == os::kMsiRebootRequired &&
+        install::AnsweredYes(GetMessageText(app::kMsgRestartBeforeInstall)))
       install::AskWindowsToRestart();
     if (c.remoteStatus) cls::CRemoteMailslot::SendStatus(c.masterHost, 26, 3, text);
   }
@@ -161,7 +164,8 @@ int CSetupApp::RunEngineSetup(std::string program) {
 
 int CSetupApp::RunMsmSetup() {
   SetupContext& c = Ctx();
-  std::string package = os::sys().ProfileString(c.setupInfPath, "Components", "MSMSetup", "", 260);
+  std::string package =
+      os::sys().ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsmSetup, "", 260);
   if (package.empty()) return 0;
   install::ComponentPath path = install::ResolveComponent(package);
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";

@@ -1,6 +1,7 @@
 // The user's choices before the install: the database of a SAP agent medium,
 // then the language.
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "fw/text.h"
@@ -35,8 +36,8 @@ int CSetupApp::ChooseDatabase() {
   SetupContext& c = Ctx();
   ui::CDatabaseDlg dialog;
   dialog.m_strInfPath = c.setupInfPath;
-  dialog.m_strSqlCaption = GetMessageTextByKey("SAPSELECTSQL");
-  dialog.m_strOracleCaption = GetMessageTextByKey("SAPSELECTORACLE");
+  dialog.m_strSqlCaption = GetMessageTextByKey(app::kKeySapSelectSql);
+  dialog.m_strOracleCaption = GetMessageTextByKey(app::kKeySapSelectOracle);
   if (dialog.DoModal() != os::kIdOk) return 0;
 
   c.packageFile = fw::TrimLeft(dialog.m_strPackage);

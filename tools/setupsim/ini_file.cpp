@@ -39,7 +39,8 @@ std::vector<std::string> IniFile::Keys(const std::string& section) const {
   std::vector<std::string> out;
   if (const os::sim::ProfileSection* s = Find(section))
     for (const os::sim::ProfileKey& k : s->keys)
-      if (os::sim::FindProfileKey(*s, k.name, kCodePage) == &k) out.push_back(k.name);
+      if (k.name[0] != ';' && os::sim::FindProfileKey(*s, k.name, kCodePage) == &k)
+        out.push_back(k.name);
   return out;
 }
 

@@ -20,6 +20,8 @@ class IniFile {
 
   bool exists() const { return exists_; }
   std::vector<std::string> Sections() const;  // as written, each name once, in file order
+  // The keys the launcher could ask for, each once, in file order: a ";" line is a key of
+  // Windows' too, but no name the launcher reads starts with ";".
   std::vector<std::string> Keys(const std::string& section) const;
   bool HasSection(const std::string& section) const;
   // The value the launcher reads; none for a missing key or a line without "=".

@@ -52,17 +52,20 @@ TEST(GuideKeysTest, EveryKeyTheLauncherReadsIsInTheGuide) {
 }
 
 // A name added to the header but not to its tables would escape the check above: every
-// section, key and message constant of the header is in them.
+// file, section, key, message and platform constant of the header is in them.
 TEST(GuideKeysTest, TheTablesHoldEveryNameOfTheHeader) {
   std::set<std::string> tabled;
   for (const app::MediumName& name : app::kMediumNames) {
+    tabled.insert(name.file);
     tabled.insert(name.key);
     if (name.section) tabled.insert(name.section);
   }
   for (int number : app::kMessageNumbers) tabled.insert(std::to_string(number));
+  for (const app::PlatformToken& platform : app::kPlatformTokens) tabled.insert(platform.token);
   const std::string header = ReadAll(kRoot / "app" / "medium.h");
   static const std::regex constant(
-      "constexpr (?:const char\\*|int) k(?:Section|Key|Msg)\\w* = \"?([^\";]*)\"?;");
+      "constexpr (?:const char\\*|int) k(?:Section\\w*|Key\\w*|Msg\\w*|Platform\\w*|\\w*Name) = "
+      "\"?([^\";]*)\"?;");
   int seen = 0;
   for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it) {
     ++seen;

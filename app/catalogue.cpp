@@ -1,5 +1,6 @@
 #include "app/catalogue.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "fw/buffers.h"
@@ -10,7 +11,7 @@ namespace app {
 
 namespace {
 constexpr std::size_t kCatalogueBuffer = fw::kTextBuffer;
-constexpr const char* kMissing = "NULL";
+constexpr const char* kMissing = kMissingText;
 }  // namespace
 
 std::string GetMessageTextByKey(const std::string& key) {
@@ -18,7 +19,7 @@ std::string GetMessageTextByKey(const std::string& key) {
   const SetupContext& c = Ctx();
   std::string text = sys.ProfileString(c.setupResPath, c.language, key, kMissing, kCatalogueBuffer);
   if (fw::EqualsNoCase(text, kMissing))
-    text = sys.ProfileString(c.setupResPath, "1033", key, kMissing, kCatalogueBuffer);
+    text = sys.ProfileString(c.setupResPath, kFallbackLanguage, key, kMissing, kCatalogueBuffer);
   return text;
 }
 
@@ -46,20 +47,22 @@ bool IsLanguageNumber(const std::string& text) {
 
 void ApplyQuietLanguageRule() {
   SetupContext& c = Ctx();
-  std::string id = os::sys().ProfileString(c.setupIcfPath, "Install", "LanguageID", "1033", 260);
+  std::string id = os::sys().ProfileString(c.setupIcfPath, kSectionInstall, kKeyLanguageId,
+                                           kFallbackLanguage, 260);
   if (!id.empty() && !IsLanguageNumber(id)) {
     WriteSetupLog("ApplyQuietLanguageRule - LanguageID %s is no language number; 1033 is used.",
                   id);
     id.clear();
   }
-  if (id.empty()) id = "1033";
+  if (id.empty()) id = kFallbackLanguage;
   c.language = id;
   c.chosenLanguage = id;
 }
 
 ProductNameResult ResolveProductName() {
   ProductNameResult result;
-  result.name = os::sys().ProfileString(Ctx().setupInfPath, "Setup", "ProductName", "", 260);
+  result.name =
+      os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "", 260);
   if (result.name.size() <= 2) return result;
   result.name = GetMessageTextByKey(result.name.substr(1, result.name.size() - 2));
   result.lookedUp = true;

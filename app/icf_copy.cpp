@@ -1,5 +1,6 @@
 #include "app/icf_copy.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -17,7 +18,7 @@ constexpr std::size_t kIcfLineBuffer = 1024;
 int PrepareIcfCopy(const std::string& path) {
   os::System& sys = os::sys();
   if (fw::FileExists(path)) return 1;
-  std::string source = fw::LauncherFolder() + "setup.icf";
+  std::string source = fw::LauncherFolder() + kSetupIcfName;
   if (!fw::FileExists(source)) return 1;
   if (!sys.CopyFile(source, path, false)) return 0;
   std::uint32_t attributes = sys.FileAttributes(path);
@@ -36,7 +37,7 @@ bool IcfAsksForSharedComponents(const std::string& icfPath) {
   fw::TextFileReader file(icfPath);
   std::string line;
   while (file.ReadString(kIcfLineBuffer - 1, &line))
-    if (fw::Contains(line, "[SCC]")) return true;
+    if (fw::Contains(line, kSccMarker)) return true;
   return false;
 }
 

@@ -1,6 +1,7 @@
 // Run-mode options: the switch options, the master setup's name=value words, the
 // Windows Installer log setting and the status host.
 #include "app/cmdline.h"
+#include "app/medium.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
@@ -100,10 +101,10 @@ void CSetupApp::ParseCommandLine() {
     if (std::optional<std::string> name = sys.ComputerName(kComputerNameBuffer))
       c.masterHost = *name;
   } else {
-    std::string hostIni = m_strWindowsDir + "HOST.INI";
+    std::string hostIni = m_strWindowsDir + kHostIniName;
     if (sys.FileAttributes(hostIni) != os::kInvalidFileAttributes) {
       c.remoteStatus = 1;
-      std::string name = sys.ProfileString(hostIni, "HostServer", "Name", "", 260);
+      std::string name = sys.ProfileString(hostIni, kSectionHostServer, kKeyHostName, "", 260);
       if (!name.empty()) c.masterHost = name;
       sys.DeleteFile(hostIni);
     }
@@ -114,7 +115,7 @@ int CSetupApp::ReadMsiLogSetting() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (c.setupInfPath.empty()) return 0;  // no medium to read (its path did not fit)
-  std::string value = sys.ProfileString(c.setupInfPath, "Setup", "LogFile", "", 260);
+  std::string value = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyLogFile, "", 260);
   if (!value.empty()) {
     if (value[0] == '\\' || (value.size() > 1 && value[1] == ':')) {
       c.msiLogPath = value;

@@ -2,6 +2,7 @@
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/catalogue.h"
 #include "app/icf_copy.h"
+#include "app/medium.h"
 #include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
@@ -95,7 +96,7 @@ int CSetupApp::InitInstance() {
   if (IcfAsksForSharedComponents(c.setupIcfPath)) InstallSharedComponents();
   if (!AskUpgradePlugin()) return StopAndReport(Ending::kPluginRefused);
   if (!c.masterSetup && RunMsmSetup()) {
-    install::PromptRestart(9063);
+    install::PromptRestart(kMsgRestartBeforeInstall);
     return StopWith(Ending::kRestartBeforeInstall);
   }
   if (!ChoosePackage()) return 0;
@@ -119,7 +120,7 @@ CSetupApp::PathFit CSetupApp::LocateLauncher() {
   m_strDir = self.dir;
   if (fit.launcher) {
     c.setupDir = m_strDrive + m_strDir;
-    c.setupInfPath = c.setupDir + "setup.inf";
+    c.setupInfPath = c.setupDir + kSetupInfName;
   }
   return fit;
 }
@@ -129,9 +130,9 @@ CSetupApp::PathFit CSetupApp::LocateLauncher() {
 int CSetupApp::UseIcfFile() {
   SetupContext& c = Ctx();
   if (c.remoteStatus) {
-    c.setupIcfPath = c.setupDir + "setup.icf";
+    c.setupIcfPath = c.setupDir + kSetupIcfName;
   } else if (!c.masterSetup) {
-    c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + "setup.icf";
+    c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName;
     if (!PrepareIcfCopy(c.setupIcfPath)) return 0;
   }
   return 1;
@@ -140,19 +141,20 @@ int CSetupApp::UseIcfFile() {
 void CSetupApp::ReadSetupSettings() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
-  c.setupResPath = c.setupDir + "setupres.ini";
+  c.setupResPath = c.setupDir + kSetupResName;
   DeleteStaleSetupExeLog();
-  c.extraMsiArgs = sys.ProfileString(c.setupInfPath, "Setup", "CmdLine", "", kPathBuffer);
-  c.multiLanguage = sys.ProfileInt(c.setupInfPath, "Setup", "MultiLanguage", 1);
+  c.extraMsiArgs = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyCmdLine, "", kPathBuffer);
+  c.multiLanguage =
+      sys.ProfileInt(c.setupInfPath, kSectionSetup, kKeyMultiLanguage, kDefaultMultiLanguage);
   ApplySystemLanguageRule();
-  c.language = c.multiLanguage ? c.systemLanguage : "1033";
+  c.language = c.multiLanguage ? c.systemLanguage : kFallbackLanguage;
 }
 
 void CSetupApp::TitleWithProductName() {
   ProductNameResult product = ResolveProductName();
   if (product.lookedUp) m_strProductName = product.name;
   if (product.name.empty()) return;
-  m_strSetupTitle = fw::FormatText(GetMessageText(9011), {product.name});
+  m_strSetupTitle = fw::FormatText(GetMessageText(kMsgSetupTitle), {product.name});
   SetAppTitle();
 }
 
@@ -172,8 +174,8 @@ int CSetupApp::SettleLanguage() {
   if (!c.localized) {
     ApplyQuietLanguageRule();
   } else if (!fw::IsDirectory(c.setupDir + c.language) ||
-             !fw::FileExists(c.setupDir + c.language + ".mst")) {
-    c.language = "1033";
+             !fw::FileExists(c.setupDir + c.language + kTransformExtension)) {
+    c.language = kFallbackLanguage;
   }
   return 1;
 }
@@ -211,8 +213,9 @@ int CSetupApp::ChoosePackage() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (!c.packageFile.empty()) return 1;
-  std::string full = sys.ProfileString(c.setupInfPath, "Setup", "MSIPKG", "", kPathBuffer);
-  std::string minor = sys.ProfileString(c.setupInfPath, "Setup", "MINORPKG", "", kPathBuffer);
+  std::string full = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMsiPkg, "", kPathBuffer);
+  std::string minor =
+      sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMinorPkg, "", kPathBuffer);
   if (!full.empty()) {
     c.packageFile = full;
     c.minorPackage = 0;

@@ -1,14 +1,13 @@
 #include "app/status_report.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
 
 namespace app {
 
 namespace {
-
-constexpr int kDefaultFailureMessage = 9;
 
 void SendToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
   const SetupContext& c = Ctx();
@@ -53,7 +52,7 @@ void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostFor
 void ReportFailure(std::string text) {
   const SetupContext& c = Ctx();
   if (!c.masterSetup && c.remoteStatus && text.empty())
-    text = GetMessageText(kDefaultFailureMessage);
+    text = GetMessageText(kMsgFailureReport);
   Report(cls::kStatusFailed, cls::kLevelError, text, HostForm::kText);
 }
 

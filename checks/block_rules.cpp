@@ -5,6 +5,7 @@
 #include "checks/block_rules.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/status_report.h"
 #include "checks/block_record.h"
@@ -38,13 +39,16 @@ bool ReadBlockRule(int index, BlockRule* rule) {
   os::System& sys = os::sys();
   const std::string& inf = Ctx().setupInfPath;
   std::string n = std::to_string(index);
-  rule->keyPath = sys.ProfileString(inf, "Upgrade", "BlockReg" + n, "", kProfileBuffer);
+  rule->keyPath =
+      sys.ProfileString(inf, app::kSectionUpgrade, app::kKeyBlockReg + n, "", kProfileBuffer);
   if (rule->keyPath.empty()) return false;
-  rule->subtype = sys.ProfileInt(inf, "Upgrade", "BlockSubtype" + n, -1);
+  rule->subtype = sys.ProfileInt(inf, app::kSectionUpgrade, app::kKeyBlockSubtype + n,
+                                 app::kDefaultBlockSubtype);
   if (rule->subtype == -1) return false;
   rule->pattern = ParseVersionPattern(
-      sys.ProfileString(inf, "Upgrade", "BlockVer" + n, "", kProfileBuffer));
-  rule->messageKey = sys.ProfileString(inf, "Upgrade", "BlockMsgID" + n, "", kProfileBuffer);
+      sys.ProfileString(inf, app::kSectionUpgrade, app::kKeyBlockVer + n, "", kProfileBuffer));
+  rule->messageKey =
+      sys.ProfileString(inf, app::kSectionUpgrade, app::kKeyBlockMsgId + n, "", kProfileBuffer);
   return true;
 }
 

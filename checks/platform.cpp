@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/status_report.h"
 #include "fw/application.h"
@@ -69,7 +70,7 @@ int RefusePlatform(const std::string& text) {
 }
 
 int RefusePlatformNamed(const std::string& name) {
-  return RefusePlatform(GetMessageText(9079) + " " + name);
+  return RefusePlatform(GetMessageText(app::kMsgPlatformRefused) + " " + name);
 }
 
 }  // namespace
@@ -78,37 +79,40 @@ int RefusePlatformNamed(const std::string& name) {
 int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
   const SetupContext& c = Ctx();
-  std::string listed = sys.ProfileString(c.setupInfPath, "Setup", "SystemVersion", "", 260);
+  std::string listed =
+      sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion, "", 260);
   if (listed.empty()) return 1;
   auto lists = [&listed](const char* token) { return fw::Contains(listed, token); };
 
   os::OsVersion version = sys.Version();
   if (version.platformId == os::kPlatformWindows)
-    return lists("Win9x/ME") ? 1 : RefusePlatformNamed("Win9x/ME");
+    return lists(app::kPlatformWin9x) ? 1 : RefusePlatformNamed(app::kPlatformWin9x);
   if (version.platformId != os::kPlatformNt) return 0;
 
   int processor = checks::GetProcessorClass();
   if (checks::IsOsVersionAtLeast(6, 0, 0)) {
     if (processor == checks::kProcessorX64) {
-      if (!lists("VISTAAMD64")) return RefusePlatformNamed("Windows VISTA64");
-    } else if (!lists("VISTA")) {
+      if (!lists(app::kPlatformVistaAmd64)) return RefusePlatformNamed("Windows VISTA64");
+    } else if (!lists(app::kPlatformVista)) {
       return RefusePlatformNamed("Windows VISTA32");
     }
   }
   if (checks::IsOsVersionAtLeast(5, 1, 0) && checks::IsWindows64Bit()) {
     if (processor == checks::kProcessorOther) return RefusePlatformNamed("current platform");
-    if (processor == checks::kProcessorItanium && !lists("WinXP64"))
-      return RefusePlatformNamed("WinXP64");
-    if (processor == checks::kProcessorX64 && !lists("AMD64")) return RefusePlatformNamed("AMD64");
+    if (processor == checks::kProcessorItanium && !lists(app::kPlatformWinXP64))
+      return RefusePlatformNamed(app::kPlatformWinXP64);
+    if (processor == checks::kProcessorX64 && !lists(app::kPlatformAmd64))
+      return RefusePlatformNamed(app::kPlatformAmd64);
   }
-  if (!lists("Winnt") && !lists("WinXP64") && !lists("AMD64"))
-    return RefusePlatformNamed(std::string("Winnt") + kNtFamilyName);
+  if (!lists(app::kPlatformWinnt) && !lists(app::kPlatformWinXP64) && !lists(app::kPlatformAmd64))
+    return RefusePlatformNamed(std::string(app::kPlatformWinnt) + kNtFamilyName);
   if (!checks::IsOsVersionAtLeast(4, 0, 0)) return RefusePlatformNamed("Winnt 3.51");
 
   os::OsVersion extended = sys.Version();
   if (extended.extendedQueryWorks && (extended.major != 4 || extended.servicePackMajor >= 6))
     return 1;
-  return RefusePlatform(fw::FormatText(GetMessageText(9086), {productName}));
+  return RefusePlatform(
+      fw::FormatText(GetMessageText(app::kMsgServicePackRefused), {productName}));
 }
 
 }  // namespace checks

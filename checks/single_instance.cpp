@@ -1,5 +1,6 @@
 #include "checks/single_instance.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/application.h"
 #include "fw/text.h"
@@ -17,7 +18,8 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
   if (mutex != 0) sys.CloseHandle(mutex);
   mutex = 0;
   if (!c.quiet) {
-    std::string text = sys.ProfileString(c.setupResPath, c.language, "9014", "", 260);
+    std::string text = sys.ProfileString(c.setupResPath, c.language,
+                                         std::to_string(app::kMsgAnotherSetupRunning), "", 260);
     if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "cls/setup_icf.h"
 
+#include "app/medium.h"
 #include "os/system.h"
 
 namespace cls {
@@ -8,7 +9,7 @@ CSetupIcf::CSetupIcf(const std::string& path) : path_(path) {}
 
 std::string CSetupIcf::Read(const char* key) const {
   if (path_.empty()) return std::string();
-  return os::sys().ProfileString(path_, "SCC", key, "", 260);
+  return os::sys().ProfileString(path_, app::kSectionScc, key, "", 260);
 }
 
 }  // namespace cls

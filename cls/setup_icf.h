@@ -16,19 +16,21 @@
 
 #include <string>
 
+#include "app/medium.h"
+
 namespace cls {
 
 class CSetupIcf {
  public:
   explicit CSetupIcf(const std::string& path);
 
-  std::string LocalKDB() const { return Read("LocalKDB"); }
-  std::string LocaleKSM() const { return Read("LocaleKSM"); }
-  std::string KDBHost() const { return Read("KDBHost"); }
-  std::string KDBUser() const { return Read("KDBUser"); }
-  std::string KDBPassword() const { return Read("KDBPassword"); }
-  std::string KDBID() const { return Read("KDBID"); }
-  std::string eKSMPass() const { return Read("eKSMPass"); }
+  std::string LocalKDB() const { return Read(app::kKeyLocalKdb); }
+  std::string LocaleKSM() const { return Read(app::kKeyLocaleKsm); }
+  std::string KDBHost() const { return Read(app::kKeyKdbHost); }
+  std::string KDBUser() const { return Read(app::kKeyKdbUser); }
+  std::string KDBPassword() const { return Read(app::kKeyKdbPassword); }
+  std::string KDBID() const { return Read(app::kKeyKdbId); }
+  std::string eKSMPass() const { return Read(app::kKeyEksmPass); }
 
  private:
   std::string Read(const char* key) const;

@@ -1,5 +1,6 @@
 #include "components/identity_component.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/kelm_registry.h"
@@ -15,7 +16,7 @@ namespace components {
 
 namespace {
 
-constexpr const char* kSection = "PreInstallSCC";
+constexpr const char* kSection = app::kSectionPreInstallScc;
 constexpr std::size_t kTemplatePiece = 256;
 constexpr std::uint32_t kSettleAfterInstallMs = 2000;
 constexpr std::uint32_t kBroadcastTimeoutMs = 5000;
@@ -104,13 +105,13 @@ int InstallIdentityComponent() {
   app::WriteMsiLogLine("Setup.exe: Install eKSM");
 
   std::string command =
-      sys.ProfileString(c.setupInfPath, kSection, "Command_EKSM", "", kPathBuffer);
+      sys.ProfileString(c.setupInfPath, kSection, app::kKeyCommandEksm, "", kPathBuffer);
   if (!command.empty()) {
     // The response file holds the administrator password: it goes as soon as the
     // installer is done with it, and before the process can end.
     ScopedSecretFile responseFile(PrepareIdentityResponseFile(), ScopedSecretFile::kAndItsFolder);
     std::string message =
-        sys.ProfileString(c.setupInfPath, kSection, "Message_EKSM", "", kPathBuffer);
+        sys.ProfileString(c.setupInfPath, kSection, app::kKeyMessageEksm, "", kPathBuffer);
     if (responseFile.Path().empty()) {
       app::WriteMsiLogLine("Setup.exe: Can not read the eKSM response file template.");
     } else {

@@ -1,6 +1,7 @@
 // The management database install and the order of the shared components.
 #include "components/shared_components.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/setup_icf.h"
@@ -16,20 +17,21 @@ namespace components {
 
 namespace {
 
-constexpr const char* kSection = "PreInstallSCC";
+constexpr const char* kSection = app::kSectionPreInstallScc;
 constexpr int kMaxKdbConversions = 3;
 
 // The installer command of setup.inf, or empty when there is none to run.
 std::string ReadKdbCommandFormat() {
-  std::string format =
-      os::sys().ProfileString(app::Ctx().setupInfPath, kSection, "Command_KDB", "", kPathBuffer);
+  std::string format = os::sys().ProfileString(app::Ctx().setupInfPath, kSection,
+                                               app::kKeyCommandKdb, "", kPathBuffer);
   if (format.empty() || KdbCommandLine(format, "", "", "")) return format;
   app::WriteMsiLogLine("Setup.exe: Command_KDB is not a command format and is not run: " + format);
   return std::string();
 }
 
 std::string ReadKdbMessage() {
-  return os::sys().ProfileString(app::Ctx().setupInfPath, kSection, "Message_KDB", "", kPathBuffer);
+  return os::sys().ProfileString(app::Ctx().setupInfPath, kSection, app::kKeyMessageKdb, "",
+                                 kPathBuffer);
 }
 
 // Runs the installer and checks that the system's II_SYSTEM names the folder it was to

@@ -1,5 +1,6 @@
 #include "install/after_install.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "cls/kelm_registry.h"
@@ -33,8 +34,8 @@ int IsProductInstalled() {
   os::System& sys = os::sys();
   cls::CKelmRegistry registry(1, nullptr);
   std::string products = cls::CKelmRegistry::m_sTessmarkKey + "\\Products";
-  std::string descriptor =
-      fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, "Setup", "ProductDescriptor", "", 260));
+  std::string descriptor = fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
+                                                      app::kKeyProductDescriptor, "", 260));
   if (descriptor.empty()) return 0;
   fw::RegistryKey key(os::kHkeyLocalMachine, products, os::kKeyRead);
   return key.Query(descriptor, 49) ? 1 : 0;

@@ -2,6 +2,7 @@
 // status report and perhaps a restart; then the program is told to close.
 #include "app/catalogue.h"
 #include "app/icf_copy.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
@@ -31,7 +32,8 @@ std::string FailureTextFor(std::uint32_t code) {
   std::string text = systemText.value_or("");
   if (code == os::kMsiFatalError || !systemText) {
     std::string message10 =
-        sys.ProfileString(c.setupResPath, c.language, "10", kMessage10Default, 260);
+        sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
+                          kMessage10Default, 260);
     if (!message10.empty())
       text = fw::CutToBuffer(fw::FormatText(message10, {c.msiLogPath}), kFormattedText);
   }
@@ -44,8 +46,8 @@ void ReportOutcome(const WorkerRun& run) {
     app::ReportToBoth(cls::kStatusFailed, cls::kLevelError, run.failureText, HostForm::kText);
   } else if (app::Ctx().rebootNeeded) {
     app::Report(cls::kStatusRestartNeeded, cls::kLevelDone,
-                fw::FormatText(app::GetMessageText(9069)), HostForm::kShort);
-    PromptRestart(9073);
+                fw::FormatText(app::GetMessageText(app::kMsgRestartReport)), HostForm::kShort);
+    PromptRestart(app::kMsgRestartAfterInstall);
   } else {
     app::Report(cls::kStatusInstalled, cls::kLevelDone, "", HostForm::kShort);
   }
@@ -84,12 +86,12 @@ void HandleInstallResult(WorkerRun& run) {
 
 void HandleStartFailure(WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
-  std::string message =
-      fw::CutToBuffer(fw::FormatText(app::GetMessageText(9013), {run.packagePath}), 260);
+  std::string message = fw::CutToBuffer(
+      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}), 260);
   std::string statusText = "\"" + message + "\"";
   cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);
-  if (c.rebootNeeded) PromptRestart(9073);
+  if (c.rebootNeeded) PromptRestart(app::kMsgRestartAfterInstall);
 }
 
 void CompleteInstall(WorkerRun&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/medium.h"
 #include "app/outcome.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
@@ -55,11 +56,11 @@ bool ReinstallTestPasses() { return IsProductInstalled() && CallCheckBuildNumber
 void AddBaseProductPath() {
   os::System& sys = os::sys();
   const app::SetupContext& c = app::Ctx();
-  std::string descriptor =
-      sys.ProfileString(c.setupDir + "setup.inf", "Setup", "ProductDescriptor", "", kPathBuffer);
+  std::string descriptor = sys.ProfileString(c.setupDir + app::kSetupInfName, app::kSectionSetup,
+                                             app::kKeyProductDescriptor, "", kPathBuffer);
   if (descriptor != "NorvaleTB") return;
   std::string productPath =
-      sys.ProfileString(c.setupIcfPath, "Base", "ProductPath", "", kPathBuffer);
+      sys.ProfileString(c.setupIcfPath, app::kSectionBase, app::kKeyProductPath, "", kPathBuffer);
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 

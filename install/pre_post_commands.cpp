@@ -1,5 +1,6 @@
 #include "install/pre_post_commands.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
@@ -19,9 +20,11 @@ int RunCommandList(const std::string& section) {
   const std::string& inf = app::Ctx().setupInfPath;
   for (int n = 1;; ++n) {
     std::string index = fw::ToDecimal(n);
-    std::string command = sys.ProfileString(inf, section, "Command" + index, "", kValueBuffer);
+    std::string command =
+        sys.ProfileString(inf, section, app::kKeyCommand + index, "", kValueBuffer);
     if (command.empty()) break;
-    std::string message = sys.ProfileString(inf, section, "Message" + index, "", kValueBuffer);
+    std::string message =
+        sys.ProfileString(inf, section, app::kKeyMessage + index, "", kValueBuffer);
     RunCommandAndWait(command, message);
   }
   return 1;
@@ -29,8 +32,8 @@ int RunCommandList(const std::string& section) {
 
 }  // namespace
 
-int RunPreInstallCommands() { return RunCommandList("PreInstall"); }
+int RunPreInstallCommands() { return RunCommandList(app::kSectionPreInstall); }
 
-int RunPostInstallCommands() { return RunCommandList("PostInstall"); }
+int RunPostInstallCommands() { return RunCommandList(app::kSectionPostInstall); }
 
 }  // namespace install

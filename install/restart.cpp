@@ -1,6 +1,7 @@
 #include "install/restart.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
@@ -76,7 +77,7 @@ std::uint32_t RestartWindows() {
 
 void PromptRestart(int messageNumber) {
   std::string text = app::GetMessageText(messageNumber);
-  if (app::Ctx().quiet || fw::EqualsNoCase(text, "NULL") || !AnsweredYes(text)) return;
+  if (app::Ctx().quiet || fw::EqualsNoCase(text, app::kMissingText) || !AnsweredYes(text)) return;
   if (os::sys().Version().platformId == os::kPlatformNt)
     RestartWindows();
   else
@@ -100,7 +101,8 @@ int UpdateInstallerEngine() {
   os::System& sys = os::sys();
   app::SetupContext& c = app::Ctx();
   if (cls::IsMsiVersionOK(0)) return 0;
-  std::string program = sys.ProfileString(c.setupInfPath, "Components", "MSISetup", "", 260);
+  std::string program =
+      sys.ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsiSetup, "", 260);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
   fw::RegistryKey runOnce(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess);
@@ -122,7 +124,8 @@ int RunEngineSetup(std::string program) {
   c.exitCode = code;
   if (code != 0) {
     std::string text = fw::SystemErrorText(code).value_or("");
-    if (!c.quiet && code == os::kMsiRebootRequired && AnsweredYes(app::GetMessageText(9063)))
+    if (!c.quiet && code == os::kMsiRebootRequired &&
+        AnsweredYes(app::GetMessageText(app::kMsgRestartBeforeInstall)))
       AskWindowsToRestart();
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
   }
@@ -131,7 +134,8 @@ int RunEngineSetup(std::string program) {
 
 int RunMsmSetup() {
   const app::SetupContext& c = app::Ctx();
-  std::string package = os::sys().ProfileString(c.setupInfPath, "Components", "MSMSetup", "", 260);
+  std::string package =
+      os::sys().ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsmSetup, "", 260);
   if (package.empty()) return 0;
   ComponentPath path = ResolveComponent(package);
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";

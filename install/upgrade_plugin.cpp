@@ -1,5 +1,6 @@
 #include "install/upgrade_plugin.h"
 
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/buffers.h"
 #include "fw/application.h"
@@ -40,8 +41,9 @@ std::string FolderOf(const std::string& fullPath) {
 os::Handle LoadResourceLibrary(const std::string& launcherFolder,
                                const std::string* languageFolder) {
   os::System& sys = os::sys();
-  std::string name = sys.ProfileString(launcherFolder + "setup.inf", "ProductInfo", "SetupResDll",
-                                       "", kPathBuffer);
+  std::string name =
+      sys.ProfileString(launcherFolder + app::kSetupInfName, app::kSectionProductInfo,
+                        app::kKeySetupResDll, "", kPathBuffer);
   if (name.empty()) return 0;
   std::string path = launcherFolder + name;
   if (sys.FileAttributes(path) == os::kInvalidFileAttributes && languageFolder != nullptr)
@@ -52,8 +54,8 @@ os::Handle LoadResourceLibrary(const std::string& launcherFolder,
 }  // namespace
 
 std::string PluginLibraryName(const std::string& setupInfPath, const std::string& language) {
-  std::string name =
-      fw::TrimRight(os::sys().ProfileString(setupInfPath, "Upgrade", "GUIDLL", "", kPathBuffer));
+  std::string name = fw::TrimRight(os::sys().ProfileString(setupInfPath, app::kSectionUpgrade,
+                                                           app::kKeyGuiDll, "", kPathBuffer));
   if (fw::Contains(name, "%s")) name = fw::FormatText(name, {language});
   return name;
 }

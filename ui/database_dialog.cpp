@@ -1,6 +1,7 @@
 #include "ui/database_dialog.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "ui/resource.h"
 #include "fw/buffers.h"
@@ -15,8 +16,10 @@ int HasDatabaseChoice() {
   os::System& sys = os::sys();
   app::SetupContext& c = app::Ctx();
   c.dbFolder.clear();
-  std::string sql = sys.ProfileString(c.setupInfPath, "SAP", "SQL", "", kValueBuffer);
-  std::string oracle = sys.ProfileString(c.setupInfPath, "SAP", "Oracle", "", kValueBuffer);
+  std::string sql =
+      sys.ProfileString(c.setupInfPath, app::kSectionSap, app::kKeySql, "", kValueBuffer);
+  std::string oracle =
+      sys.ProfileString(c.setupInfPath, app::kSectionSap, app::kKeyOracle, "", kValueBuffer);
   return !sql.empty() && !oracle.empty() ? 1 : 0;
 }
 
@@ -38,7 +41,8 @@ void CDatabaseDlg::CheckRadio(int id) {
 
 int CDatabaseDlg::OnInitDialog() {
   os::System& sys = os::sys();
-  std::string caption = sys.ProfileString(m_strInfPath, "Setup", "ProductName", "", kValueBuffer);
+  std::string caption =
+      sys.ProfileString(m_strInfPath, app::kSectionSetup, app::kKeyProductName, "", kValueBuffer);
   if (!caption.empty()) {
     std::string key = caption.size() > 2 ? caption.substr(1, caption.size() - 2) : std::string();
     if (!key.empty()) caption = app::GetMessageTextByKey(key);
@@ -47,9 +51,11 @@ int CDatabaseDlg::OnInitDialog() {
   }
   m_spec.caption = caption;
 
-  m_strSqlPackage = sys.ProfileString(m_strInfPath, "SAP", "SQL", "NULL", kValueBuffer);
+  m_strSqlPackage = sys.ProfileString(m_strInfPath, app::kSectionSap, app::kKeySql,
+                                      app::kMissingText, kValueBuffer);
   m_spec.sqlText = m_strSqlCaption;
-  m_strOraclePackage = sys.ProfileString(m_strInfPath, "SAP", "Oracle", "NULL", kValueBuffer);
+  m_strOraclePackage = sys.ProfileString(m_strInfPath, app::kSectionSap, app::kKeyOracle,
+                                         app::kMissingText, kValueBuffer);
   m_spec.oracleText = m_strOracleCaption;
   m_strPackage.clear();
   CheckRadio(IDC_SQLSERVER);  // SAP on SQL Server is preselected

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/text.h"
 #include "ui/database_dialog.h"
@@ -37,8 +38,8 @@ int ChooseDatabase() {
   SetupContext& c = Ctx();
   CDatabaseDlg dialog;
   dialog.m_strInfPath = c.setupInfPath;
-  dialog.m_strSqlCaption = app::GetMessageTextByKey("SAPSELECTSQL");
-  dialog.m_strOracleCaption = app::GetMessageTextByKey("SAPSELECTORACLE");
+  dialog.m_strSqlCaption = app::GetMessageTextByKey(app::kKeySapSelectSql);
+  dialog.m_strOracleCaption = app::GetMessageTextByKey(app::kKeySapSelectOracle);
   if (dialog.DoModal() != os::kIdOk) return 0;
 
   c.packageFile = fw::TrimLeft(dialog.m_strPackage);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "fw/buffers.h"
@@ -14,7 +15,7 @@ namespace ui {
 namespace {
 
 constexpr std::size_t kValueBuffer = fw::kPathBuffer;
-constexpr const char* kMissing = "NULL";
+constexpr const char* kMissing = app::kMissingText;
 // An entry is a display name, one blank and a four-digit language id.
 constexpr std::size_t kIdLength = 4;
 constexpr std::size_t kShortestEntry = kIdLength + 1;
@@ -26,8 +27,8 @@ std::string SystemLanguage() { return app::SystemLanguageFromId(os::sys().System
 std::string LanguageUiSection(const std::string& catalogPath) {
   std::string section = SystemLanguage();
   std::string description =
-      os::sys().ProfileString(catalogPath, section, "DESCRIPTION", kMissing, kValueBuffer);
-  return description != kMissing ? section : "1033";
+      os::sys().ProfileString(catalogPath, section, app::kKeyDescription, kMissing, kValueBuffer);
+  return description != kMissing ? section : app::kFallbackLanguage;
 }
 
 int CLanguageDlg::DoModal() {
@@ -44,14 +45,16 @@ int CLanguageDlg::OnInitDialog() {
   os::System& sys = os::sys();
   const std::string& ini = m_strCatalogPath;
   std::string section = LanguageUiSection(ini);
-  m_spec.caption = sys.ProfileString(ini, section, "TITLE", kMissing, kValueBuffer);
-  m_spec.prompt = sys.ProfileString(ini, section, "DESCRIPTION", kMissing, kValueBuffer);
-  m_spec.okText = sys.ProfileString(ini, section, "OK", kMissing, kValueBuffer);
-  m_spec.cancelText = sys.ProfileString(ini, section, "Cancel", kMissing, kValueBuffer);
+  m_spec.caption = sys.ProfileString(ini, section, app::kKeyTitle, kMissing, kValueBuffer);
+  m_spec.prompt = sys.ProfileString(ini, section, app::kKeyDescription, kMissing, kValueBuffer);
+  m_spec.okText = sys.ProfileString(ini, section, app::kKeyOk, kMissing, kValueBuffer);
+  m_spec.cancelText = sys.ProfileString(ini, section, app::kKeyCancel, kMissing, kValueBuffer);
 
   const std::string& setupDir = app::Ctx().setupDir;
   long count = std::strtol(
-      sys.ProfileString(ini, "LANGUAGE", "LANGUAGENUMBER", "0", kValueBuffer).c_str(), nullptr, 10);
+      sys.ProfileString(ini, app::kSectionLanguage, app::kKeyLanguageNumber, "0", kValueBuffer)
+          .c_str(),
+      nullptr, 10);
   // Each entry is a read of the catalogue: a huge number must not keep the user waiting.
   if (count > kMostLanguageEntries) {
     app::WriteSetupLog("CLanguageDlg - LANGUAGENUMBER %s: only the first entries are read.",
@@ -59,8 +62,8 @@ int CLanguageDlg::OnInitDialog() {
     count = kMostLanguageEntries;
   }
   for (long i = 0; i < count; ++i) {
-    std::string entry = fw::TrimRight(
-        sys.ProfileString(ini, section, "LANGUAGE" + std::to_string(i), "0", kValueBuffer));
+    std::string entry = fw::TrimRight(sys.ProfileString(
+        ini, section, app::kKeyLanguageEntry + std::to_string(i), "0", kValueBuffer));
     if (entry.size() < kShortestEntry) continue;  // no id and name: nothing to list
     std::string id = entry.substr(entry.size() - kIdLength);
     // The id reaches the installer's command line unquoted: only a language number counts.

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -16,7 +17,8 @@ std::string ReadTitle() { return app::ResolveProductName().name; }
 std::string ReadBitmapPath() {
   os::System& sys = os::sys();
   std::string folder = fw::LauncherFolder();
-  return folder + sys.ProfileString(folder + "setup.inf", "Setup", "Bitmap", "", 256);
+  return folder + sys.ProfileString(folder + app::kSetupInfName, app::kSectionSetup,
+                                    app::kKeyBitmap, "", 256);
 }
 
 void SplitTitle(const std::string& title, std::string* line1, std::string* line2) {
@@ -62,7 +64,8 @@ void CMainWnd::DestroyFrame() {
 bool CMainWnd::TitleWanted() {
   bool wanted = false;
   fw::CallMessageHandler([&wanted] {
-    wanted = os::sys().ProfileInt(app::Ctx().setupInfPath, "Setup", "SetBmpTitle", 1) != 0;
+    wanted = os::sys().ProfileInt(app::Ctx().setupInfPath, app::kSectionSetup, app::kKeySetBmpTitle,
+                                  app::kDefaultSetBmpTitle) != 0;
   });
   return wanted;
 }

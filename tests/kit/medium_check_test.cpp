@@ -33,6 +33,8 @@ TEST(MediumCheckTest, EachFaultIsFoundWhereItIs) {
       {"kdb_refused", "setup.inf", "PreInstallSCC", "Command_KDB"},
       {"command_gap", "setup.inf", "PreInstall", "Command2"},
       {"language_id_bad", "setup.icf", "Install", "LanguageID"},
+      // Only the first of two [Setup] sections is read, as Windows reads it.
+      {"repeated_section", "setup.inf", "Setup", "MSIPKG"},
   };
   for (const Case& c : cases) {
     std::vector<setupsim::Finding> found = setupsim::CheckMedium(Medium(c.medium));

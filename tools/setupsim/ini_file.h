@@ -1,11 +1,15 @@
-// An INI file of the medium read as the private-profile functions read it: sections and
-// keys without regard to case, the first of a repeated key counts, blanks around names and
-// values dropped, lines beginning with ";" ignored. Unlike them it can list its contents.
+// An INI file of the medium read as the private-profile functions read it
+// (os/sim/profile_text.h, the one reader of the tree): sections and keys without regard
+// to case, only the first section of a name, the first of a repeated key, blanks around
+// names and values dropped, and no comments: a ";" line is a key nobody asks for. Unlike
+// the functions it can list its contents.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "os/sim/profile_text.h"
 
 namespace setupsim {
 
@@ -15,27 +19,21 @@ class IniFile {
   static IniFile Load(const std::string& path);
 
   bool exists() const { return exists_; }
-  std::vector<std::string> Sections() const;  // as written, in file order
+  std::vector<std::string> Sections() const;  // as written, each name once, in file order
+  // The keys the launcher could ask for, each once, in file order: a ";" line is a key of
+  // Windows' too, but no name the launcher reads starts with ";".
   std::vector<std::string> Keys(const std::string& section) const;
   bool HasSection(const std::string& section) const;
+  // The value the launcher reads; none for a missing key or a line without "=".
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
   std::string Value(const std::string& section, const std::string& key) const {
     return Get(section, key).value_or("");
   }
 
  private:
-  struct Entry {
-    std::string key, value;
-  };
-  struct Section {
-    std::string name;
-    std::vector<Entry> entries;
-  };
-  const Section* Find(const std::string& section) const;
+  const os::sim::ProfileSection* Find(const std::string& section) const;
   bool exists_ = false;
-  std::vector<Section> sections_;
+  std::vector<os::sim::ProfileSection> sections_;
 };
-
-bool EqualNoCase(const std::string& a, const std::string& b);
 
 }  // namespace setupsim

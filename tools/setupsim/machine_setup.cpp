@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/setup_context.h"
 
 namespace setupsim {
@@ -172,10 +173,12 @@ void SetRegistry(PlanMachine& machine, const RegistryValue& r) {
 std::string GuardName(const Scenario& scenario, PlanMachine& machine) {
   app::ResetContext();
   app::SetupContext& c = app::Ctx();
-  c.setupInfPath = scenario.mediumRoot + "setup.inf";
-  c.setupResPath = scenario.mediumRoot + "setupres.ini";
-  bool multi = machine.os::SimMachine::ProfileInt(c.setupInfPath, "Setup", "MultiLanguage", 1) != 0;
-  c.language = multi ? app::SystemLanguageFromId(scenario.systemLanguage) : "1033";
+  c.setupInfPath = scenario.mediumRoot + app::kSetupInfName;
+  c.setupResPath = scenario.mediumRoot + app::kSetupResName;
+  bool multi =
+      machine.os::SimMachine::ProfileInt(c.setupInfPath, app::kSectionSetup, app::kKeyMultiLanguage,
+                                         app::kDefaultMultiLanguage) != 0;
+  c.language = multi ? app::SystemLanguageFromId(scenario.systemLanguage) : app::kFallbackLanguage;
   std::string name = app::ResolveProductName().name;
   app::ResetContext();
   return name;
@@ -223,7 +226,8 @@ bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string*
   for (const RegistryValue& r : scenario.registry) SetRegistry(machine, r);
   if (scenario.productInstalled) {
     std::string descriptor = machine.os::SimMachine::ProfileString(
-        scenario.mediumRoot + "setup.inf", "Setup", "ProductDescriptor", "", 260);
+        scenario.mediumRoot + app::kSetupInfName, app::kSectionSetup, app::kKeyProductDescriptor,
+        "", 260);
     if (!descriptor.empty()) machine.SetRegString(kProductsKey, descriptor, "1.0");
   }
   if (scenario.otherSetupRunning) machine.HoldMutexElsewhere(GuardName(scenario, machine));

@@ -8,9 +8,11 @@
 #include <set>
 
 #include "app/catalogue.h"
+#include "app/medium.h"
 #include "app/outcome.h"
 #include "checks/block_record.h"
 #include "components/shared_components.h"
+#include "fw/text.h"
 #include "tools/setupsim/ini_file.h"
 #include "ui/language_dialog.h"
 
@@ -20,20 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kInf = "setup.inf";
-constexpr const char* kRes = "setupres.ini";
-constexpr const char* kIcf = "setup.icf";
-
-std::string Trim(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-bool IsFullPath(const std::string& path) {
-  return path.find(':') != std::string::npos || (!path.empty() && path[0] == '\\');
-}
+constexpr const char* kInf = app::kSetupInfName;
+constexpr const char* kRes = app::kSetupResName;
+constexpr const char* kIcf = app::kSetupIcfName;
 
 // Windows finds files without regard to case; so does the check.
 bool ExistsOnMedium(const fs::path& root, const std::string& relative, bool wantFolder = false) {
@@ -48,7 +39,7 @@ bool ExistsOnMedium(const fs::path& root, const std::string& relative, bool want
     std::error_code ec;
     bool found = false;
     for (const fs::directory_entry& e : fs::directory_iterator(at, ec)) {
-      if (EqualNoCase(e.path().filename().string(), part)) {
+      if (fw::EqualsNoCase(e.path().filename().string(), part)) {
         at = e.path();
         found = true;
         break;
@@ -59,6 +50,8 @@ bool ExistsOnMedium(const fs::path& root, const std::string& relative, bool want
   std::error_code ec;
   return wantFolder ? fs::is_directory(at, ec) : fs::is_regular_file(at, ec);
 }
+
+std::string MessageKey(int number) { return std::to_string(number); }
 
 int CountPlaceholders(const std::string& text) {
   int n = 0;
@@ -71,7 +64,9 @@ std::string ExitCodeOf(app::Ending ending) {
   return "exit code " + std::to_string(app::OutcomeOf(ending).exitCode);
 }
 
-bool IsNull(const std::optional<std::string>& text) { return !text || EqualNoCase(*text, "NULL"); }
+bool IsNull(const std::optional<std::string>& text) {
+  return !text || fw::EqualsNoCase(*text, app::kMissingText);
+}
 
 bool IsLanguageId(const std::string& name) {
   return name.size() == 4 &&
@@ -92,7 +87,8 @@ class Checker {
       Add(kInf, "", "", "missing: setup.exe ends at once without installing anything");
       return findings_;
     }
-    multiLanguage_ = std::atoi(inf_.Get("Setup", "MultiLanguage").value_or("1").c_str()) != 0;
+    multiLanguage_ =
+        std::atoi(inf_.Get(app::kSectionSetup, app::kKeyMultiLanguage).value_or("1").c_str()) != 0;
     Package();
     NamedFiles();
     CommandLists();
@@ -138,46 +134,51 @@ class Checker {
   // A file named by setup.inf, relative to the launcher's folder unless it is a full path
   // (which only the machine it runs on can tell).
   void NamedFile(const std::string& section, const std::string& key, std::string value) {
-    value = Trim(value);
-    if (value.empty() || IsFullPath(value)) return;
+    value = fw::Trim(value);
+    if (value.empty() || fw::IsFullPathName(value)) return;
     if (!ExistsOnMedium(root_, value))
       Add(kInf, section, key, "names " + value + ", not on the medium");
   }
 
   void Package() {
-    bool sap = !inf_.Value("SAP", "SQL").empty() && !inf_.Value("SAP", "Oracle").empty();
-    if (inf_.Value("Setup", "MSIPKG").empty() && inf_.Value("Setup", "MINORPKG").empty() && !sap)
-      Add(kInf, "Setup", "MSIPKG",
+    bool sap = !inf_.Value(app::kSectionSap, app::kKeySql).empty() &&
+               !inf_.Value(app::kSectionSap, app::kKeyOracle).empty();
+    if (inf_.Value(app::kSectionSetup, app::kKeyMsiPkg).empty() &&
+        inf_.Value(app::kSectionSetup, app::kKeyMinorPkg).empty() && !sap)
+      Add(kInf, app::kSectionSetup, app::kKeyMsiPkg,
           "no package: neither MSIPKG nor MINORPKG (nor a SAP pair) is set; every run ends with " +
               ExitCodeOf(app::Ending::kNoPackage));
-    if (inf_.Value("SAP", "SQL").empty() != inf_.Value("SAP", "Oracle").empty())
-      Add(kInf, "SAP", inf_.Value("SAP", "SQL").empty() ? "SQL" : "Oracle",
+    if (inf_.Value(app::kSectionSap, app::kKeySql).empty() !=
+        inf_.Value(app::kSectionSap, app::kKeyOracle).empty())
+      Add(kInf, app::kSectionSap,
+          inf_.Value(app::kSectionSap, app::kKeySql).empty() ? app::kKeySql : app::kKeyOracle,
           "only one of SQL and Oracle is set: no database choice is offered");
   }
 
   void NamedFiles() {
-    for (const char* key : {"MSIPKG", "MINORPKG", "Bitmap"})
-      NamedFile("Setup", key, inf_.Value("Setup", key));
-    for (const char* key : {"MSISetup", "MSMSetup"})
-      NamedFile("Components", key, inf_.Value("Components", key));
-    for (const char* key : {"SQL", "Oracle"}) NamedFile("SAP", key, inf_.Value("SAP", key));
-    std::string plugin = Trim(inf_.Value("Upgrade", "GUIDLL"));
+    for (const char* key : {app::kKeyMsiPkg, app::kKeyMinorPkg, app::kKeyBitmap})
+      NamedFile(app::kSectionSetup, key, inf_.Value(app::kSectionSetup, key));
+    for (const char* key : {app::kKeyMsiSetup, app::kKeyMsmSetup})
+      NamedFile(app::kSectionComponents, key, inf_.Value(app::kSectionComponents, key));
+    for (const char* key : {app::kKeySql, app::kKeyOracle})
+      NamedFile(app::kSectionSap, key, inf_.Value(app::kSectionSap, key));
+    std::string plugin = fw::Trim(inf_.Value(app::kSectionUpgrade, app::kKeyGuiDll));
     if (plugin.find("%s") != std::string::npos) {
       for (const std::string& id : LanguageFolders()) {
         std::string name = plugin;
         name.replace(name.find("%s"), 2, id);
-        NamedFile("Upgrade", "GUIDLL", name);
+        NamedFile(app::kSectionUpgrade, app::kKeyGuiDll, name);
       }
     } else {
-      NamedFile("Upgrade", "GUIDLL", plugin);
+      NamedFile(app::kSectionUpgrade, app::kKeyGuiDll, plugin);
     }
-    std::string resources = Trim(inf_.Value("ProductInfo", "SetupResDll"));
+    std::string resources = fw::Trim(inf_.Value(app::kSectionProductInfo, app::kKeySetupResDll));
     if (!resources.empty() && !ExistsOnMedium(root_, resources)) {
       bool inEveryLanguage = !LanguageFolders().empty();
       for (const std::string& id : LanguageFolders())
         inEveryLanguage = inEveryLanguage && ExistsOnMedium(root_, id + "\\" + resources);
       if (!inEveryLanguage)
-        Add(kInf, "ProductInfo", "SetupResDll",
+        Add(kInf, app::kSectionProductInfo, app::kKeySetupResDll,
             "names " + resources + ", neither beside setup.exe nor in every language folder");
     }
   }
@@ -189,20 +190,21 @@ class Checker {
   }
 
   void CommandLists() {
-    for (const char* section : {"PreInstall", "PostInstall"}) {
+    for (const char* section : {app::kSectionPreInstall, app::kSectionPostInstall}) {
       int n = 1;
-      for (; !inf_.Value(section, "Command" + std::to_string(n)).empty(); ++n)
-        CommandProgram(section, "Command" + std::to_string(n),
-                       inf_.Value(section, "Command" + std::to_string(n)));
+      for (; !inf_.Value(section, app::kKeyCommand + std::to_string(n)).empty(); ++n)
+        CommandProgram(section, app::kKeyCommand + std::to_string(n),
+                       inf_.Value(section, app::kKeyCommand + std::to_string(n)));
       for (const std::string& key : inf_.Keys(section)) {
-        if (key.size() <= 7 || !EqualNoCase(key.substr(0, 7), "Command")) continue;
+        if (key.size() <= 7 || !fw::EqualsNoCase(key.substr(0, 7), app::kKeyCommand)) continue;
         int index = std::atoi(key.substr(7).c_str());
         if (index > n)
           Add(kInf, section, key,
               "never runs: the list ends at Command" + std::to_string(n) + ", which is missing");
       }
     }
-    CommandProgram("PreInstallSCC", "Command_EKSM", inf_.Value("PreInstallSCC", "Command_EKSM"));
+    CommandProgram(app::kSectionPreInstallScc, app::kKeyCommandEksm,
+                   inf_.Value(app::kSectionPreInstallScc, app::kKeyCommandEksm));
   }
 
   std::vector<std::string> LanguageFolders() {
@@ -220,7 +222,7 @@ class Checker {
     std::set<std::string> folders;
     for (const std::string& id : LanguageFolders()) {
       folders.insert(id);
-      if (!ExistsOnMedium(root_, id + ".mst"))
+      if (!ExistsOnMedium(root_, id + app::kTransformExtension))
         Add(id + "\\", "", "",
             "language folder without its transform " + id + ".mst beside setup.exe");
     }
@@ -228,46 +230,50 @@ class Checker {
       Add("1033.mst", "", "",
           "missing: unattended runs fall back to language 1033 and pass TRANSFORMS=1033.mst");
     PackageTransforms(folders);
-    int listed = std::atoi(res_.Value("LANGUAGE", "LANGUAGENUMBER").c_str());
+    int listed = std::atoi(res_.Value(app::kSectionLanguage, app::kKeyLanguageNumber).c_str());
     if (listed > ui::kMostLanguageEntries)
-      Add(kRes, "LANGUAGE", "LANGUAGENUMBER",
+      Add(kRes, app::kSectionLanguage, app::kKeyLanguageNumber,
           std::to_string(listed) + ": setup.exe reads only the first " +
               std::to_string(ui::kMostLanguageEntries) + " entries");
     for (int i = 0; i < listed && i < ui::kMostLanguageEntries; ++i) {
-      std::string key = "LANGUAGE" + std::to_string(i);
-      std::string entry = Trim(res_.Value("1033", key));
+      std::string key = app::kKeyLanguageEntry + std::to_string(i);
+      std::string entry = fw::Trim(res_.Value(app::kFallbackLanguage, key));
       if (entry.size() < 5) {
-        Add(kRes, "1033", key, "missing: LANGUAGENUMBER is " + std::to_string(listed));
+        Add(kRes, app::kFallbackLanguage, key,
+            "missing: LANGUAGENUMBER is " + std::to_string(listed));
       } else if (!folders.count(entry.substr(entry.size() - 4))) {
-        Add(kRes, "1033", key,
+        Add(kRes, app::kFallbackLanguage, key,
             "\"" + entry + "\" is never offered: no folder " + entry.substr(entry.size() - 4) +
                 " on the medium");
       }
     }
-    for (const char* key : {"TITLE", "DESCRIPTION", "OK", "Cancel"})
-      if (listed > 1 && IsNull(res_.Get("1033", key)))
-        Add(kRes, "1033", key, "missing: the language dialog would show \"NULL\"");
-    std::string quiet = icf_.Value("Install", "LanguageID");
+    for (const char* key : {app::kKeyTitle, app::kKeyDescription, app::kKeyOk, app::kKeyCancel})
+      if (listed > 1 && IsNull(res_.Get(app::kFallbackLanguage, key)))
+        Add(kRes, app::kFallbackLanguage, key, "missing: the language dialog would show \"NULL\"");
+    std::string quiet = icf_.Value(app::kSectionInstall, app::kKeyLanguageId);
     if (icf_.exists() && !quiet.empty() && !app::IsLanguageNumber(quiet))
-      Add(kIcf, "Install", "LanguageID",
+      Add(kIcf, app::kSectionInstall, app::kKeyLanguageId,
           "\"" + quiet + "\" is no language number: unattended runs use 1033");
     else if (icf_.exists() && !quiet.empty() && !folders.count(quiet))
-      Add(kIcf, "Install", "LanguageID", "language " + quiet + " has no folder on the medium");
+      Add(kIcf, app::kSectionInstall, app::kKeyLanguageId,
+          "language " + quiet + " has no folder on the medium");
   }
 
   // The installer resolves TRANSFORMS=<id>.mst against the package's own folder, so a
   // package in a subfolder needs each transform beside it too.
   void PackageTransforms(const std::set<std::string>& languages) {
-    for (const auto& [section, key] : {std::pair<const char*, const char*>{"Setup", "MSIPKG"},
-                                       {"Setup", "MINORPKG"},
-                                       {"SAP", "SQL"},
-                                       {"SAP", "Oracle"}}) {
-      std::string package = Trim(inf_.Value(section, key));
+    for (const auto& [section, key] :
+         {std::pair<const char*, const char*>{app::kSectionSetup, app::kKeyMsiPkg},
+          {app::kSectionSetup, app::kKeyMinorPkg},
+          {app::kSectionSap, app::kKeySql},
+          {app::kSectionSap, app::kKeyOracle}}) {
+      std::string package = fw::Trim(inf_.Value(section, key));
       std::size_t slash = package.find_last_of("\\/");
-      if (IsFullPath(package) || slash == std::string::npos) continue;
+      if (fw::IsFullPathName(package) || slash == std::string::npos) continue;
       std::string folder = package.substr(0, slash + 1);
       for (const std::string& id : languages)
-        if (ExistsOnMedium(root_, id + ".mst") && !ExistsOnMedium(root_, folder + id + ".mst"))
+        if (ExistsOnMedium(root_, id + app::kTransformExtension) &&
+            !ExistsOnMedium(root_, folder + id + app::kTransformExtension))
           Add(kInf, section, key,
               "the installer looks for " + id + ".mst beside " + package + ": " + folder + id +
                   ".mst is missing");
@@ -277,11 +283,12 @@ class Checker {
   // A message the launcher looks up by number or key: found in "1033" (the fallback), and
   // with no more "%s" than the launcher fills.
   void Message(const std::string& key, int filled, const std::string& use) {
-    std::optional<std::string> text = res_.Get("1033", key);
+    std::optional<std::string> text = res_.Get(app::kFallbackLanguage, key);
     if (IsNull(text)) {
       // A restart question without its text is not asked at all.
-      bool question = key == "9063" || key == "9073";
-      Add(kRes, "1033", key,
+      bool question = key == MessageKey(app::kMsgRestartBeforeInstall) ||
+                      key == MessageKey(app::kMsgRestartAfterInstall);
+      Add(kRes, app::kFallbackLanguage, key,
           "missing: " + use + (question ? " is never asked" : " would show \"NULL\""));
       return;
     }
@@ -301,37 +308,44 @@ class Checker {
       Add(kRes, "", "", "missing: every message reads \"NULL\"");
       return;
     }
-    if (!res_.HasSection("1033"))
-      Add(kRes, "1033", "", "missing: the fallback section of every message");
-    Message("9", 0, "the failure report");
-    Message("9011", 1, "the setup title");
-    Message("9013", 1, "the report of an installer that cannot start");
-    Message("9069", 0, "the restart report to a master setup");
-    Message("9073", 0, "the restart question after the install");
-    if (std::optional<std::string> m10 = res_.Get("1033", "10"))
-      if (CountPlaceholders(*m10) > 1) Add(kRes, "1033", "10", "more than one \"%s\"");
-    if (!inf_.Value("Components", "MSISetup").empty() ||
-        !inf_.Value("Components", "MSMSetup").empty())
-      Message("9063", 0, "the restart question before the install");
-    if (!inf_.Value("Setup", "SystemVersion").empty()) {
-      Message("9079", 0, "the platform refusal");
-      Message("9086", 1, "the service-pack refusal");
+    if (!res_.HasSection(app::kFallbackLanguage))
+      Add(kRes, app::kFallbackLanguage, "", "missing: the fallback section of every message");
+    Message(MessageKey(app::kMsgFailureReport), 0, "the failure report");
+    Message(MessageKey(app::kMsgSetupTitle), 1, "the setup title");
+    Message(MessageKey(app::kMsgInstallerNotStarted), 1,
+            "the report of an installer that cannot start");
+    Message(MessageKey(app::kMsgRestartReport), 0, "the restart report to a master setup");
+    Message(MessageKey(app::kMsgRestartAfterInstall), 0, "the restart question after the install");
+    if (std::optional<std::string> m10 =
+            res_.Get(app::kFallbackLanguage, MessageKey(app::kMsgInstallFailure)))
+      if (CountPlaceholders(*m10) > 1)
+        Add(kRes, app::kFallbackLanguage, MessageKey(app::kMsgInstallFailure),
+            "more than one \"%s\"");
+    if (!inf_.Value(app::kSectionComponents, app::kKeyMsiSetup).empty() ||
+        !inf_.Value(app::kSectionComponents, app::kKeyMsmSetup).empty())
+      Message(MessageKey(app::kMsgRestartBeforeInstall), 0,
+              "the restart question before the install");
+    if (!inf_.Value(app::kSectionSetup, app::kKeySystemVersion).empty()) {
+      Message(MessageKey(app::kMsgPlatformRefused), 0, "the platform refusal");
+      Message(MessageKey(app::kMsgServicePackRefused), 1, "the service-pack refusal");
     }
-    if (!inf_.Value("SAP", "SQL").empty() && !inf_.Value("SAP", "Oracle").empty()) {
-      Message("SAPSELECTSQL", 0, "the SQL Server choice");
-      Message("SAPSELECTORACLE", 0, "the Oracle choice");
+    if (!inf_.Value(app::kSectionSap, app::kKeySql).empty() &&
+        !inf_.Value(app::kSectionSap, app::kKeyOracle).empty()) {
+      Message(app::kKeySapSelectSql, 0, "the SQL Server choice");
+      Message(app::kKeySapSelectOracle, 0, "the Oracle choice");
     }
     // Message 9014 is read from the language's own section only.
-    std::string name = inf_.Value("Setup", "ProductName");
+    std::string name = inf_.Value(app::kSectionSetup, app::kKeyProductName);
     if (name.size() >= 3)
       for (const std::string& section : LanguageSections())
-        if (!res_.Get(section, "9014"))
-          Add(kRes, section, "9014", "missing: a second setup of the product ends without a word");
+        if (!res_.Get(section, MessageKey(app::kMsgAnotherSetupRunning)))
+          Add(kRes, section, MessageKey(app::kMsgAnotherSetupRunning),
+              "missing: a second setup of the product ends without a word");
     for (const std::string& section : res_.Sections()) {
-      if (EqualNoCase(section, "1033") || !IsLanguageId(section)) continue;
+      if (fw::EqualsNoCase(section, app::kFallbackLanguage) || !IsLanguageId(section)) continue;
       for (const std::string& key : res_.Keys(section))
-        if (!res_.Get("1033", key))
-          Add(kRes, "1033", key,
+        if (!res_.Get(app::kFallbackLanguage, key))
+          Add(kRes, app::kFallbackLanguage, key,
               "missing, but section " + section + " has it: runs in other languages read \"NULL\"");
     }
   }
@@ -346,9 +360,9 @@ class Checker {
   // The product name also names the single-instance guard, and with it the ending "another
   // setup of the product is running".
   void ProductName() {
-    std::string value = inf_.Value("Setup", "ProductName");
+    std::string value = inf_.Value(app::kSectionSetup, app::kKeyProductName);
     if (value.empty()) {
-      Add(kInf, "Setup", "ProductName",
+      Add(kInf, app::kSectionSetup, app::kKeyProductName,
           "missing: no single-instance guard, so a second setup.exe of the product is never "
           "refused with " +
               ExitCodeOf(app::Ending::kAnotherSetupRunning));
@@ -356,8 +370,8 @@ class Checker {
     }
     if (value.size() < 3) return;
     std::string key = value.substr(1, value.size() - 2);
-    if (IsNull(res_.Get("1033", key))) {
-      Add(kInf, "Setup", "ProductName",
+    if (IsNull(res_.Get(app::kFallbackLanguage, key))) {
+      Add(kInf, app::kSectionSetup, app::kKeyProductName,
           "key " + key +
               " is not in setupres.ini [1033]: the product name shows \"NULL\", and "
               "the guard \"NULL\" is shared with every medium that lacks its name, so another "
@@ -367,61 +381,67 @@ class Checker {
   }
 
   void Platforms() {
-    std::string listed = inf_.Value("Setup", "SystemVersion");
+    std::string listed = inf_.Value(app::kSectionSetup, app::kKeySystemVersion);
     if (listed.empty()) return;
-    bool nt = listed.find("Winnt") != std::string::npos ||
-              listed.find("WinXP64") != std::string::npos ||
-              listed.find("AMD64") != std::string::npos;
-    bool win9x = listed.find("Win9x/ME") != std::string::npos;
+    bool nt = false;
+    std::string tokens;
+    for (const app::PlatformToken& platform : app::kPlatformTokens) {
+      nt = nt || (platform.admitsNtFamily && fw::Contains(listed, platform.token));
+      tokens += (tokens.empty() ? "" : ", ") + std::string(platform.token);
+    }
+    bool win9x = fw::Contains(listed, app::kPlatformWin9x);
     std::string refused = ExitCodeOf(app::Ending::kPlatformRefused);
     if (!nt && !win9x)
-      Add(kInf, "Setup", "SystemVersion",
-          "\"" + listed +
-              "\" admits no platform (tokens are case-sensitive: Winnt, WinXP64, AMD64, "
-              "VISTA, VISTAAMD64, Win9x/ME); every run ends with " +
-              refused);
+      Add(kInf, app::kSectionSetup, app::kKeySystemVersion,
+          "\"" + listed + "\" admits no platform (tokens are case-sensitive: " + tokens +
+              "); every run ends with " + refused);
     else if (!nt)
-      Add(kInf, "Setup", "SystemVersion",
+      Add(kInf, app::kSectionSetup, app::kKeySystemVersion,
           "\"" + listed + "\" refuses every Windows NT system with " + refused);
   }
 
   void BlockRules() {
-    for (const std::string& key : inf_.Keys("Upgrade")) {
-      for (const char* base : {"BlockReg", "BlockSubtype", "BlockVer", "BlockMsgID"}) {
+    for (const std::string& key : inf_.Keys(app::kSectionUpgrade)) {
+      for (const char* base :
+           {app::kKeyBlockReg, app::kKeyBlockSubtype, app::kKeyBlockVer, app::kKeyBlockMsgId}) {
         std::string b = base;
-        if (key.size() <= b.size() || !EqualNoCase(key.substr(0, b.size()), b)) continue;
+        if (key.size() <= b.size() || !fw::EqualsNoCase(key.substr(0, b.size()), b)) continue;
         std::string index = key.substr(b.size());
         if (!std::all_of(index.begin(), index.end(),
                          [](unsigned char ch) { return std::isdigit(ch); }))
           continue;
         if (std::atoi(index.c_str()) > 7)
-          Add(kInf, "Upgrade", key, "never read: rules run from 0 to 7");
+          Add(kInf, app::kSectionUpgrade, key, "never read: rules run from 0 to 7");
       }
     }
     for (int i = 0; i <= 7; ++i) {
       std::string n = std::to_string(i);
-      std::string reg = inf_.Value("Upgrade", "BlockReg" + n);
-      std::optional<std::string> subtypeText = inf_.Get("Upgrade", "BlockSubtype" + n);
+      std::string reg = inf_.Value(app::kSectionUpgrade, app::kKeyBlockReg + n);
+      std::optional<std::string> subtypeText =
+          inf_.Get(app::kSectionUpgrade, app::kKeyBlockSubtype + n);
       if (reg.empty()) {
-        if (subtypeText || inf_.Get("Upgrade", "BlockVer" + n) ||
-            inf_.Get("Upgrade", "BlockMsgID" + n))
-          Add(kInf, "Upgrade", "BlockReg" + n, "missing: rule " + n + " is never examined");
+        if (subtypeText || inf_.Get(app::kSectionUpgrade, app::kKeyBlockVer + n) ||
+            inf_.Get(app::kSectionUpgrade, app::kKeyBlockMsgId + n))
+          Add(kInf, app::kSectionUpgrade, app::kKeyBlockReg + n,
+              "missing: rule " + n + " is never examined");
         continue;
       }
       int subtype = subtypeText ? std::atoi(subtypeText->c_str()) : -1;
       if (subtype == -1) {
-        Add(kInf, "Upgrade", "BlockSubtype" + n, "missing or -1: rule " + n + " is never examined");
+        Add(kInf, app::kSectionUpgrade, app::kKeyBlockSubtype + n,
+            "missing or -1: rule " + n + " is never examined");
         continue;
       }
       if (subtype < -128 || subtype > 127)
-        Add(kInf, "Upgrade", "BlockSubtype" + n,
+        Add(kInf, app::kSectionUpgrade, app::kKeyBlockSubtype + n,
             std::to_string(subtype) +
                 " never matches: a record's subtype is a signed byte (-128..127)");
-      checks::VersionPattern p = checks::ParseVersionPattern(inf_.Value("Upgrade", "BlockVer" + n));
+      checks::VersionPattern p =
+          checks::ParseVersionPattern(inf_.Value(app::kSectionUpgrade, app::kKeyBlockVer + n));
       if (p.major > 255 || p.minor > 255 || p.build > 65535)
-        Add(kInf, "Upgrade", "BlockVer" + n,
+        Add(kInf, app::kSectionUpgrade, app::kKeyBlockVer + n,
             "never matches: a record holds major and minor up to 255 and build up to 65535");
-      std::string message = inf_.Value("Upgrade", "BlockMsgID" + n);
+      std::string message = inf_.Value(app::kSectionUpgrade, app::kKeyBlockMsgId + n);
       if (!message.empty()) {
         Message(message, 3, "the message of block rule " + n);
       }
@@ -429,10 +449,10 @@ class Checker {
   }
 
   void SharedComponents() {
-    std::optional<std::string> kdb = inf_.Get("PreInstallSCC", "Command_KDB");
+    std::optional<std::string> kdb = inf_.Get(app::kSectionPreInstallScc, app::kKeyCommandKdb);
     if (kdb && !kdb->empty() &&
         !components::KdbCommandLine(*kdb, "C:\\Ingres", "C:\\TEMP\\setup.icf", "scc.rsp"))
-      Add(kInf, "PreInstallSCC", "Command_KDB",
+      Add(kInf, app::kSectionPreInstallScc, app::kKeyCommandKdb,
           "refused by the launcher: only up to three \"%s\" and no other conversion");
   }
 

@@ -2,9 +2,12 @@
 
 #include <sstream>
 
+#include "app/medium.h"
 #include "app/outcome.h"
 #include "app/setup_app.h"
 #include "app/setup_context.h"
+#include "app/setup_log.h"
+#include "install/install_worker.h"
 #include "os/system.h"
 #include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan_machine.h"
@@ -57,14 +60,19 @@ std::vector<std::string> Checks(const std::vector<PlanEvent>& events) {
   auto afterBlockRules = [](const PlanEvent& e) {
     return e.kind == PlanEvent::kWindow || e.kind == PlanEvent::kLanguageDialog ||
            e.kind == PlanEvent::kDatabaseDialog ||
-           (e.kind == PlanEvent::kRead && (e.section == "SAP" || e.key == "LanguageID"));
+           (e.kind == PlanEvent::kRead &&
+            (e.section == app::kSectionSap || e.key == app::kKeyLanguageId));
   };
   int mutex = FindFrom(events, 0, [](const PlanEvent& e) { return e.kind == PlanEvent::kMutex; });
-  int platform = FindFrom(events, 0, [](const PlanEvent& e) { return IsRead(e, "SystemVersion"); });
-  int blocks = FindFrom(events, 0, [](const PlanEvent& e) { return IsRead(e, "BlockReg0"); });
+  int platform =
+      FindFrom(events, 0, [](const PlanEvent& e) { return IsRead(e, app::kKeySystemVersion); });
+  int blocks = FindFrom(events, 0, [](const PlanEvent& e) {
+    return IsRead(e, app::kKeyBlockReg + std::string("0"));
+  });
   int after = FindFrom(events, 0, afterBlockRules);
-  bool refusedByGuard =
-      FindFrom(events, 0, [](const PlanEvent& e) { return IsRead(e, "9014"); }) >= 0;
+  bool refusedByGuard = FindFrom(events, 0, [](const PlanEvent& e) {
+                          return IsRead(e, std::to_string(app::kMsgAnotherSetupRunning));
+                        }) >= 0;
 
   if (platform < 0 && mutex < 0) {
     out.push_back("single-instance guard: not reached");
@@ -95,8 +103,8 @@ std::vector<std::string> Checks(const std::vector<PlanEvent>& events) {
     int lastRule = -1;
     for (std::size_t i = static_cast<std::size_t>(blocks); i < events.size(); ++i) {
       const PlanEvent& e = events[i];
-      if (e.kind != PlanEvent::kRead || e.section != "Upgrade" ||
-          e.key.compare(0, 8, "BlockReg") != 0 || ValueOf(e) == "\"\"")
+      if (e.kind != PlanEvent::kRead || e.section != app::kSectionUpgrade ||
+          e.key.compare(0, 8, app::kKeyBlockReg) != 0 || ValueOf(e) == "\"\"")
         continue;
       rules += (rules.empty() ? "" : ", ") + e.key + "=" + ValueOf(e);
       lastRule = static_cast<int>(i);
@@ -149,12 +157,8 @@ bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
   for (const os::SimLaunch& launch : machine.Launches())
     if (IsProductInstall(launch.commandLine)) report->msiexecCommandLine = launch.commandLine;
   report->language = c.language;
-  if (!c.packageFile.empty())
-    report->packagePath = (c.packageFile.find(':') != std::string::npos || c.packageFile[0] == '\\')
-                              ? c.packageFile
-                              : c.setupDir + c.packageFile;
-  std::string temp = machine.TempPath();
-  if (std::optional<std::string> log = machine.ReadFileText(temp + "_SETUP.LOG"))
+  if (!c.packageFile.empty()) report->packagePath = install::PackagePath();
+  if (std::optional<std::string> log = machine.ReadFileText(app::SetupLogPath()))
     report->setupLog = Lines(*log);
   report->ending = app::OutcomeOf(c.ending).what;
   report->msiLogPath = c.msiLogPath;

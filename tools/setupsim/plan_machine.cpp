@@ -82,8 +82,8 @@ int PlanMachine::MessageBox(os::Handle owner, const std::string& text, const std
 
 int PlanMachine::RunLanguageDialog(const os::LanguageDialogSpec& shape, int* selectedIndex) {
   int answer = SimMachine::RunLanguageDialog(shape, selectedIndex);
-  std::string text = "language dialog \"" + shape.caption + "\": \"" + shape.prompt + "\" choices [" +
-                     Join(shape.items) + "]";
+  std::string text = "language dialog \"" + shape.caption + "\": \"" + shape.prompt +
+                     "\" choices [" + Join(shape.items) + "]";
   if (shape.acceptAtOnce) text += ", accepted at once";
   text += " -> " + AnswerName(answer);
   if (answer == os::kIdOk && *selectedIndex >= 0 &&

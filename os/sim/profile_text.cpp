@@ -1,0 +1,82 @@
+#include "os/sim/profile_text.h"
+
+#include "os/sim/sim_state.h"
+
+namespace os {
+namespace sim {
+
+namespace {
+
+bool IsProfileSpace(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+}  // namespace
+
+std::string TrimProfile(const std::string& text) {
+  std::size_t start = 0, end = text.size();
+  while (start < end && IsProfileSpace(text[start])) ++start;
+  while (end > start && IsProfileSpace(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
+std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+    return Utf16ToCodePage(bytes.substr(2), false, codePage);
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+    return Utf16ToCodePage(bytes.substr(2), true, codePage);
+  return bytes;
+}
+
+std::vector<ProfileSection> ParseProfile(const std::string& text) {
+  std::vector<ProfileSection> sections(1);  // keys before the first section: section ""
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    std::string line = TrimProfile(text.substr(i, end - i));
+    i = text.find_first_not_of("\r\n", end);
+    if (i == std::string::npos) i = text.size();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      std::size_t close = line.rfind(']');
+      if (close != std::string::npos && close > 0) {
+        sections.push_back(ProfileSection{TrimProfile(line.substr(1, close - 1)), {}});
+        continue;
+      }
+    }
+    ProfileKey key;
+    std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      key.name = line;
+    } else {
+      key.name = TrimProfile(line.substr(0, equals));
+      key.value = TrimProfile(line.substr(equals + 1));
+    }
+    sections.back().keys.push_back(key);
+  }
+  return sections;
+}
+
+const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sections,
+                                         const std::string& section, std::uint32_t codePage) {
+  std::string wanted = TrimProfile(section);
+  for (const ProfileSection& s : sections)
+    if (SameNoCase(codePage, s.name, wanted)) return &s;
+  return nullptr;
+}
+
+const ProfileKey* FindProfileKey(const ProfileSection& section, const std::string& key,
+                                 std::uint32_t codePage) {
+  std::string wanted = TrimProfile(key);
+  for (const ProfileKey& k : section.keys)
+    if (SameNoCase(codePage, k.name, wanted)) return &k;
+  return nullptr;
+}
+
+std::string StripProfileQuotes(const std::string& value) {
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace sim
+}  // namespace os

@@ -1,0 +1,48 @@
+// The text of a private-profile (INI) file as GetPrivateProfileString reads it, apart from
+// where the file lies. The simulated machine's profile reads and setupsim's medium checker
+// both read through it, so the tree has one INI semantics, Windows':
+//   - a file that starts with a UTF-16 byte-order mark is read as UTF-16 and converted to
+//     the code page; any other is read as 8-bit text (a UTF-8 mark is not special);
+//   - lines are trimmed; "[name]" (up to the last ']') opens a section, "key=value" gives
+//     a key (name and value trimmed), a line without '=' is a key without a value (which
+//     answers the default). A ';' line is a comment only in that nobody asks for a key
+//     that starts with ';': the reader has no comments of its own, as Windows' has none;
+//   - keys before the first section belong to a section named "";
+//   - only the first section of a name is searched, and its first key of the name wins
+//     (names compared as the code page folds case);
+//   - a value wholly enclosed in matching double or single quotes loses them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+namespace sim {
+
+struct ProfileKey {
+  std::string name;
+  std::optional<std::string> value;  // none: a line without '='
+};
+
+struct ProfileSection {
+  std::string name;
+  std::vector<ProfileKey> keys;
+};
+
+std::string TrimProfile(const std::string& text);
+// The file's bytes as text of the code page.
+std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage);
+// Every section in file order, repeated names included; the first is the "" section.
+std::vector<ProfileSection> ParseProfile(const std::string& text);
+// The section that answers for `section`: the first of the name.
+const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sections,
+                                         const std::string& section, std::uint32_t codePage);
+// The key that answers for `key` in the section (its value may be missing), or null.
+const ProfileKey* FindProfileKey(const ProfileSection& section, const std::string& key,
+                                 std::uint32_t codePage);
+std::string StripProfileQuotes(const std::string& value);
+
+}  // namespace sim
+}  // namespace os

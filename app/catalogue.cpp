@@ -48,7 +48,7 @@ bool IsLanguageNumber(const std::string& text) {
 void ApplyQuietLanguageRule() {
   SetupContext& c = Ctx();
   std::string id = os::sys().ProfileString(c.setupIcfPath, kSectionInstall, kKeyLanguageId,
-                                           kFallbackLanguage, 260);
+                                           kFallbackLanguage, fw::kPathBuffer);
   if (!id.empty() && !IsLanguageNumber(id)) {
     WriteSetupLog("ApplyQuietLanguageRule - LanguageID %s is no language number; 1033 is used.",
                   id);
@@ -62,7 +62,7 @@ void ApplyQuietLanguageRule() {
 ProductNameResult ResolveProductName() {
   ProductNameResult result;
   result.name =
-      os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "", 260);
+      os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "", fw::kPathBuffer);
   if (result.name.size() <= 2) return result;
   result.name = GetMessageTextByKey(result.name.substr(1, result.name.size() - 2));
   result.lookedUp = true;

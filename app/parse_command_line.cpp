@@ -5,6 +5,7 @@
 #include "app/setup_app.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "fw/buffers.h"
 #include "fw/text.h"
 
 namespace app {
@@ -104,7 +105,7 @@ void CSetupApp::ParseCommandLine() {
     std::string hostIni = m_strWindowsDir + kHostIniName;
     if (sys.FileAttributes(hostIni) != os::kInvalidFileAttributes) {
       c.remoteStatus = 1;
-      std::string name = sys.ProfileString(hostIni, kSectionHostServer, kKeyHostName, "", 260);
+      std::string name = sys.ProfileString(hostIni, kSectionHostServer, kKeyHostName, "", fw::kPathBuffer);
       if (!name.empty()) c.masterHost = name;
       sys.DeleteFile(hostIni);
     }
@@ -115,13 +116,13 @@ int CSetupApp::ReadMsiLogSetting() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (c.setupInfPath.empty()) return 0;  // no medium to read (its path did not fit)
-  std::string value = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyLogFile, "", 260);
+  std::string value = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyLogFile, "", fw::kPathBuffer);
   if (!value.empty()) {
     if (value[0] == '\\' || (value.size() > 1 && value[1] == ':')) {
       c.msiLogPath = value;
     } else if (HasBackslash(value)) {
       std::string full;
-      if (sys.FullPathName(c.setupDir + value, 260, &full)) c.msiLogPath = full;
+      if (sys.FullPathName(c.setupDir + value, fw::kPathBuffer, &full)) c.msiLogPath = full;
     } else {
       c.msiLogPath = sys.TempPath() + value;
     }

@@ -80,7 +80,7 @@ int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
   const SetupContext& c = Ctx();
   std::string listed =
-      sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion, "", 260);
+      sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion, "", fw::kPathBuffer);
   if (listed.empty()) return 1;
   auto lists = [&listed](const char* token) { return fw::Contains(listed, token); };
 

@@ -2,6 +2,7 @@
 
 #include "app/medium.h"
 #include "app/setup_context.h"
+#include "fw/buffers.h"
 #include "fw/application.h"
 #include "fw/text.h"
 
@@ -19,7 +20,7 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
   mutex = 0;
   if (!c.quiet) {
     std::string text = sys.ProfileString(c.setupResPath, c.language,
-                                         std::to_string(app::kMsgAnotherSetupRunning), "", 260);
+                                         std::to_string(app::kMsgAnotherSetupRunning), "", fw::kPathBuffer);
     if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
   }
   return 1;

@@ -1,6 +1,7 @@
 #include "cls/setup_icf.h"
 
 #include "app/medium.h"
+#include "fw/buffers.h"
 #include "os/system.h"
 
 namespace cls {
@@ -9,7 +10,7 @@ CSetupIcf::CSetupIcf(const std::string& path) : path_(path) {}
 
 std::string CSetupIcf::Read(const char* key) const {
   if (path_.empty()) return std::string();
-  return os::sys().ProfileString(path_, app::kSectionScc, key, "", 260);
+  return os::sys().ProfileString(path_, app::kSectionScc, key, "", fw::kPathBuffer);
 }
 
 }  // namespace cls

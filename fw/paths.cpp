@@ -1,5 +1,6 @@
 #include "fw/paths.h"
 
+#include "fw/buffers.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -74,7 +75,8 @@ bool SamePathNoCase(const std::string& a, const std::string& b) {
 }
 
 std::string LauncherFolder() {
-  PathParts parts = SplitPath(CutToBuffer(os::sys().ModuleFileName(), 261));
+  // One byte more than a path buffer: a module path of 260 bytes still names its folder.
+  PathParts parts = SplitPath(CutToBuffer(os::sys().ModuleFileName(), kPathBuffer + 1));
   return parts.drive + parts.dir;
 }
 

@@ -5,6 +5,7 @@
 #include "app/setup_log.h"
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
+#include "fw/buffers.h"
 #include "fw/process.h"
 #include "fw/registry.h"
 #include "fw/text.h"
@@ -35,7 +36,7 @@ int IsProductInstalled() {
   cls::CKelmRegistry registry(1, nullptr);
   std::string products = cls::CKelmRegistry::m_sTessmarkKey + "\\Products";
   std::string descriptor = fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
-                                                      app::kKeyProductDescriptor, "", 260));
+                                                      app::kKeyProductDescriptor, "", fw::kPathBuffer));
   if (descriptor.empty()) return 0;
   fw::RegistryKey key(os::kHkeyLocalMachine, products, os::kKeyRead);
   return key.Query(descriptor, 49) ? 1 : 0;
@@ -153,10 +154,10 @@ void RegisterMsiServerIfMissing() {
   os::System& sys = os::sys();
   if (KeyOpens(kMsiServerKey, os::kKeyRead)) return;
   if (!cls::IsMsiVersionOK(0)) return;
-  std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), 260);
+  std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), fw::kPathBuffer);
   os::ProcessStart start;
   start.applicationName = systemDir + "\\Msiexec.exe";
-  start.commandLine = fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", 520);
+  start.commandLine = fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", fw::kTextBuffer);
   start.workDir = systemDir;
   start.inheritHandles = true;
   start.creationFlags = os::kDetachedProcess;

@@ -6,6 +6,7 @@
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
+#include "fw/buffers.h"
 #include "fw/application.h"
 #include "fw/system_text.h"
 #include "fw/text.h"
@@ -33,7 +34,7 @@ std::string FailureTextFor(std::uint32_t code) {
   if (code == os::kMsiFatalError || !systemText) {
     std::string message10 =
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
-                          kMessage10Default, 260);
+                          kMessage10Default, fw::kPathBuffer);
     if (!message10.empty())
       text = fw::CutToBuffer(fw::FormatText(message10, {c.msiLogPath}), kFormattedText);
   }
@@ -87,7 +88,7 @@ void HandleInstallResult(WorkerRun& run) {
 void HandleStartFailure(WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
   std::string message = fw::CutToBuffer(
-      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}), 260);
+      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}), fw::kPathBuffer);
   std::string statusText = "\"" + message + "\"";
   cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);

@@ -102,7 +102,7 @@ int UpdateInstallerEngine() {
   app::SetupContext& c = app::Ctx();
   if (cls::IsMsiVersionOK(0)) return 0;
   std::string program =
-      sys.ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsiSetup, "", 260);
+      sys.ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsiSetup, "", fw::kPathBuffer);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
   fw::RegistryKey runOnce(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess);
@@ -135,7 +135,7 @@ int RunEngineSetup(std::string program) {
 int RunMsmSetup() {
   const app::SetupContext& c = app::Ctx();
   std::string package =
-      os::sys().ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsmSetup, "", 260);
+      os::sys().ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsmSetup, "", fw::kPathBuffer);
   if (package.empty()) return 0;
   ComponentPath path = ResolveComponent(package);
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";

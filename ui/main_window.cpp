@@ -10,6 +10,8 @@ namespace ui {
 
 namespace {
 constexpr std::size_t kTitleLineBuffer = 128;
+// The picture's file name, relative to the launcher's folder: shorter than a full path.
+constexpr std::size_t kBitmapValueBuffer = 256;
 }
 
 std::string ReadTitle() { return app::ResolveProductName().name; }
@@ -18,7 +20,7 @@ std::string ReadBitmapPath() {
   os::System& sys = os::sys();
   std::string folder = fw::LauncherFolder();
   return folder + sys.ProfileString(folder + app::kSetupInfName, app::kSectionSetup,
-                                    app::kKeyBitmap, "", 256);
+                                    app::kKeyBitmap, "", kBitmapValueBuffer);
 }
 
 void SplitTitle(const std::string& title, std::string* line1, std::string* line2) {

@@ -3,13 +3,19 @@
 // (the section header is also the marker that asks for the shared components):
 //
 //   [SCC]
-//   LocalKDB=YES            ; YES: the management database is installed on this computer
-//   KDBHost=DBSRV           ; host of the management database
-//   KDBUser=ingres          ; login for the virtual node
+//   LocalKDB=YES
+//   KDBHost=DBSRV
+//   KDBUser=ingres
 //   KDBPassword=secret
-//   KDBID=II                ; listen address of the database's installation
-//   LocaleKSM=YES           ; YES: install the identity component too
-//   eKSMPass=secret         ; the identity component's administrator password
+//   KDBID=II
+//   LocaleKSM=YES
+//   eKSMPass=secret
+//
+// LocalKDB=YES installs the management database on this computer; KDBHost names its host,
+// KDBUser and KDBPassword the login for the virtual node, KDBID its installation's listen
+// address. LocaleKSM=YES installs the identity component too, with eKSMPass as its
+// administrator password. (Windows reads no comments at the end of a line: a "; ..."
+// there would be part of the value.)
 //
 // Sections [Install] (LanguageID) and [Base] (ProductPath) are read by the launcher itself.
 #pragma once

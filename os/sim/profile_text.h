@@ -43,6 +43,10 @@ const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sect
 const ProfileKey* FindProfileKey(const ProfileSection& section, const std::string& key,
                                  std::uint32_t codePage);
 std::string StripProfileQuotes(const std::string& value);
+// What GetPrivateProfileInt answers for a value read as text: its first 29 characters as
+// RtlCharToInteger converts them (base prefixes 0x, 0o, 0b; modulo 2^32); the default for
+// an empty value.
+std::int32_t ProfileIntValue(const std::string& value, std::int32_t defaultValue);
 
 }  // namespace sim
 }  // namespace os

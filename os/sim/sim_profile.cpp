@@ -52,33 +52,6 @@ std::string ReadProfileString(const SimState& s, const std::string& file,
   return CutToBuffer(StripProfileQuotes(value ? *value : fallback), bufferSize);
 }
 
-// RtlCharToInteger with base 0, modulo 2^32.
-std::uint32_t CharToInteger(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::uint32_t base = 10;
-  if (i + 1 < text.size() && text[i] == '0') {
-    char prefix = text[i + 1];
-    if (prefix == 'x' || prefix == 'o' || prefix == 'b') {
-      base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : 2;
-      i += 2;
-    }
-  }
-  std::uint32_t value = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    std::uint32_t digit = 99;
-    if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'z') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'Z') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    if (digit >= base) break;
-    value = value * base + digit;
-  }
-  return negative ? 0u - value : value;
-}
-
 }  // namespace
 
 std::string SimMachine::ProfileString(const std::string& file, const std::string& section,
@@ -91,9 +64,7 @@ std::string SimMachine::ProfileString(const std::string& file, const std::string
 std::int32_t SimMachine::ProfileInt(const std::string& file, const std::string& section,
                                     const std::string& key, std::int32_t defaultValue) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  std::string text = ReadProfileString(*state_, file, section, key, "", 30);
-  if (text.empty()) return defaultValue;
-  return static_cast<std::int32_t>(CharToInteger(text));
+  return sim::ProfileIntValue(ReadProfileString(*state_, file, section, key, "", 30), defaultValue);
 }
 
 }  // namespace os

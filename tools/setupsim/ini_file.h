@@ -26,6 +26,11 @@ class IniFile {
   bool HasSection(const std::string& section) const;
   // The value the launcher reads; none for a missing key or a line without "=".
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  // As GetPrivateProfileInt reads it.
+  std::int32_t Int(const std::string& section, const std::string& key,
+                   std::int32_t defaultValue) const {
+    return os::sim::ProfileIntValue(Value(section, key), defaultValue);
+  }
   std::string Value(const std::string& section, const std::string& key) const {
     return Get(section, key).value_or("");
   }

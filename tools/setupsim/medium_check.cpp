@@ -88,7 +88,7 @@ class Checker {
       return findings_;
     }
     multiLanguage_ =
-        std::atoi(inf_.Get(app::kSectionSetup, app::kKeyMultiLanguage).value_or("1").c_str()) != 0;
+        inf_.Int(app::kSectionSetup, app::kKeyMultiLanguage, app::kDefaultMultiLanguage) != 0;
     Package();
     NamedFiles();
     CommandLists();
@@ -426,7 +426,8 @@ class Checker {
               "missing: rule " + n + " is never examined");
         continue;
       }
-      int subtype = subtypeText ? std::atoi(subtypeText->c_str()) : -1;
+      int subtype =
+          inf_.Int(app::kSectionUpgrade, app::kKeyBlockSubtype + n, app::kDefaultBlockSubtype);
       if (subtype == -1) {
         Add(kInf, app::kSectionUpgrade, app::kKeyBlockSubtype + n,
             "missing or -1: rule " + n + " is never examined");

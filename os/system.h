@@ -1,5 +1,6 @@
 // The one door to the operating system. Every system call of the launcher goes through
-// this interface; Win32System (the product) and SimMachine (the tests) implement it.
+// this interface, but for its own windows and dialogs (os/ui_port.h); Win32System (the
+// product) and SimMachine (the tests) implement it.
 //
 // Texts are 8-bit strings in the ANSI code page, as the launcher's own texts are.
 // Handles are opaque numbers, 0 meaning none. Calls that fail on Windows fail here too,
@@ -65,46 +66,6 @@ struct LocalTime {
 struct ConsoleArea {
   std::uint32_t columns = 80;
   std::uint32_t rows = 25;
-};
-
-// The launcher's main window: what it shows, and the launcher's side of its messages.
-struct MainWindowSpec {
-  std::string caption;
-  std::string bitmapPath;  // picture file, loaded scaled to a maximized window's client size
-  std::string titleLine1;  // the product title, drawn over the picture
-  std::string titleLine2;
-};
-
-class MainWindowEvents {
- public:
-  virtual ~MainWindowEvents() = default;
-  // Asked on every paint: whether the title is drawn over the picture.
-  virtual bool TitleWanted() = 0;
-  // A private message (kWmUser and above) posted to the window.
-  virtual void OnUserMessage(std::uint32_t message, std::uintptr_t wParam,
-                             std::intptr_t lParam) = 0;
-  // The window is gone; the launcher's window object may delete itself.
-  virtual void OnDestroyed() = 0;
-};
-
-// The launcher's dialogs (templates 100 and 107 of its resources): what they show. The
-// launcher's logic decides the texts, the list and the initial choice; the port only shows
-// the template, sets and reads its controls and answers the user's choice.
-struct LanguageDialogSpec {
-  std::string caption;             // the dialog's caption
-  std::string prompt;              // static text 1112
-  std::string okText;              // button IDOK
-  std::string cancelText;          // button IDCANCEL
-  std::vector<std::string> items;  // combo box 1109, in list order (appended, never sorted)
-  int initialSelection = -1;       // the item selected at first; -1: none
-  bool acceptAtOnce = false;       // ends with IDOK at once, as if OK had been pressed
-};
-
-struct DatabaseDialogSpec {
-  std::string caption;
-  std::string sqlText;      // radio button 1113 (SAP on SQL Server)
-  std::string oracleText;   // radio button 1114 (SAP on Oracle)
-  int checkedRadio = 1113;  // the radio button checked at first (the other is cleared)
 };
 
 // Stock fonts (GetStockObject).
@@ -192,9 +153,7 @@ class System {
   virtual std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) = 0;
   virtual std::int64_t FileSize(Handle file) = 0;
   // The file version from a program's or library's version resource.
-  virtual std::optional<FileVersion> FileVersionOf(const std::string& /*path*/) {
-    return std::nullopt;
-  }
+  virtual std::optional<FileVersion> FileVersionOf(const std::string& path) = 0;
 
   // --- Standard folders and the program itself ---------------------------------------
   virtual std::string TempPath() = 0;  // as GetTempPath: ends with a backslash
@@ -244,41 +203,18 @@ class System {
   virtual bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message,
                                  std::uintptr_t wParam, std::intptr_t lParam) = 0;
 
-  // --- Windows -----------------------------------------------------------------------
-  // The main window, created minimized and hidden at once; 0 when it cannot be created.
-  virtual Handle CreateMainWindow(const MainWindowSpec& /*shape*/, MainWindowEvents* /*events*/) {
-    return 0;
-  }
-  // Paints the window at once (the paint message is sent, not posted).
-  virtual void PaintWindowNow(Handle /*window*/) {}
-  virtual bool PostWindowMessage(Handle /*window*/, std::uint32_t /*message*/,
-                                 std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
-    return false;
-  }
-  virtual bool DestroyWindow(Handle /*window*/) { return false; }
-
-  // --- Dialogs and fonts ---------------------------------------------------------------
-  // Template 100, modal, without a parent window. Answers kIdOk or kIdCancel (also for the
-  // system menu's close); after kIdOk *selectedIndex is the selected list item (-1: none).
-  virtual int RunLanguageDialog(const LanguageDialogSpec& /*shape*/, int* /*selectedIndex*/) {
-    return kIdCancel;
-  }
-  // Template 107, modal, without a parent window. Answers kIdOk or kIdCancel; after kIdOk
-  // *checkedRadio is the id of the checked radio button (1113 or 1114; 0: neither).
-  virtual int RunDatabaseDialog(const DatabaseDialogSpec& /*shape*/, int* /*checkedRadio*/) {
-    return kIdCancel;
-  }
-  // The wait box (template 105): modeless, owned by the desktop window and shown at once
-  // in the middle of the screen, on the calling thread (whose message pump serves it),
-  // its text control showing `message` in `font` (0: the template's font). Answers its
-  // window handle (0 when it cannot be made); DestroyWindow removes it.
-  virtual Handle ShowWaitBox(const std::string& /*message*/, Handle /*font*/) { return 0; }
+  // --- Windows and fonts -------------------------------------------------------------
+  // Posts a message to a window's queue (PostMessage).
+  virtual bool PostWindowMessage(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) = 0;
+  // Only the thread that made the window may destroy it.
+  virtual bool DestroyWindow(Handle window) = 0;
   // As CreateFontIndirect; 0 when the font cannot be created.
-  virtual Handle CreateFontIndirect(const LogFontSpec& /*font*/) { return 0; }
+  virtual Handle CreateFontIndirect(const LogFontSpec& font) = 0;
   // As GetStockObject for a stock font (kSystemFont, kAnsiVarFont, ...).
-  virtual Handle StockFont(int /*index*/) { return 0; }
+  virtual Handle StockFont(int index) = 0;
   // As DeleteObject (a stock object stays and the call succeeds).
-  virtual bool DeleteObject(Handle /*object*/) { return false; }
+  virtual bool DeleteObject(Handle object) = 0;
 
   // --- Machine facts ------------------------------------------------------------------
   virtual OsVersion Version() = 0;
@@ -299,7 +235,7 @@ class System {
   virtual std::uint32_t TickCount() = 0;
   virtual void Sleep(std::uint32_t ms) = 0;
   // The wall-clock time of day, for time stamps in logs.
-  virtual LocalTime LocalTimeNow() { return LocalTime(); }
+  virtual LocalTime LocalTimeNow() = 0;
 
   // --- Privileges and shutdown --------------------------------------------------------
   // Enables or disables one privilege of the process token; answers the last error

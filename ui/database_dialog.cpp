@@ -27,7 +27,7 @@ int CDatabaseDlg::DoModal() {
   m_spec = os::DatabaseDialogSpec();
   OnInitDialog();
   int checked = m_spec.checkedRadio;
-  if (os::sys().RunDatabaseDialog(m_spec, &checked) != os::kIdOk) {
+  if (os::ui().RunDatabaseDialog(m_spec, &checked) != os::kIdOk) {
     OnCancel();
     return os::kIdCancel;
   }

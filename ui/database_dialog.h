@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os/system.h"
+#include "os/ui_port.h"
 
 namespace ui {
 

@@ -36,7 +36,7 @@ int CLanguageDlg::DoModal() {
   m_aLanguageEntries.clear();
   OnInitDialog();
   int selected = m_spec.initialSelection;
-  if (os::sys().RunLanguageDialog(m_spec, &selected) != os::kIdOk) return os::kIdCancel;
+  if (os::ui().RunLanguageDialog(m_spec, &selected) != os::kIdOk) return os::kIdCancel;
   OnOK(selected);
   return os::kIdOk;
 }

@@ -45,12 +45,12 @@ int CMainWnd::CreateMainWindow(const std::string& caption) {
   m_strTitle = ReadTitle();
   shape.bitmapPath = ReadBitmapPath();
   SplitTitle(m_strTitle, &shape.titleLine1, &shape.titleLine2);
-  m_hWnd = os::sys().CreateMainWindow(shape, this);
+  m_hWnd = os::ui().CreateMainWindow(shape, this);
   return m_hWnd != 0 ? 1 : 0;
 }
 
 void CMainWnd::PaintNow() {
-  if (m_hWnd != 0) os::sys().PaintWindowNow(m_hWnd);
+  if (m_hWnd != 0) os::ui().PaintWindowNow(m_hWnd);
 }
 
 bool CMainWnd::PostToWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

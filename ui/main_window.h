@@ -7,6 +7,7 @@
 
 #include "fw/application.h"
 #include "os/system.h"
+#include "os/ui_port.h"
 
 namespace ui {
 

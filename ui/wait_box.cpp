@@ -1,5 +1,7 @@
 #include "ui/wait_box.h"
 
+#include "os/ui_port.h"
+
 namespace ui {
 
 namespace {
@@ -9,7 +11,7 @@ os::Handle g_waitBoxFont = 0;
 void SetWaitBoxFont(os::Handle font) { g_waitBoxFont = font; }
 
 os::Handle ShowWaitBox(const std::string& message) {
-  return os::sys().ShowWaitBox(message, g_waitBoxFont);
+  return os::ui().ShowWaitBox(message, g_waitBoxFont);
 }
 
 }  // namespace ui

@@ -163,13 +163,17 @@ SimMachine::~SimMachine() {
 }
 
 ScopedSimMachine::ScopedSimMachine()
-    : machine_(std::make_unique<SimMachine>()), previous_(CurrentSystem()) {
+    : machine_(std::make_unique<SimMachine>()),
+      previous_(CurrentSystem()),
+      previousUi_(CurrentUi()) {
   SetSystem(machine_.get());
+  SetUi(machine_.get());
 }
 
 ScopedSimMachine::~ScopedSimMachine() {
   machine_.reset();  // joins the machine's threads while it is still the port
   SetSystem(previous_);
+  SetUi(previousUi_);
 }
 
 // --- Configuration ----------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "os/system.h"
+#include "os/ui_port.h"
 
 namespace os {
 
@@ -117,7 +118,9 @@ struct SimProcessExit {
   std::uint32_t code;
 };
 
-class SimMachine : public System {
+// The machine is both ports: its windows, dialogs and wait boxes share one record and one
+// queue of scripted answers with the rest of the machine (DestroyWindow removes them).
+class SimMachine : public System, public UiPort {
  public:
   SimMachine();
   ~SimMachine() override;
@@ -314,14 +317,9 @@ class SimMachine : public System {
   void PostQuitMessage(int code) override;
   bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
-  Handle CreateMainWindow(const MainWindowSpec& shape, MainWindowEvents* events) override;
-  void PaintWindowNow(Handle window) override;
   bool PostWindowMessage(Handle window, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
   bool DestroyWindow(Handle window) override;
-  int RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) override;
-  int RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) override;
-  Handle ShowWaitBox(const std::string& message, Handle font) override;
   Handle CreateFontIndirect(const LogFontSpec& font) override;
   Handle StockFont(int index) override;
   bool DeleteObject(Handle object) override;
@@ -349,12 +347,19 @@ class SimMachine : public System {
   std::optional<ConsoleArea> OutputConsole() override;
   bool DrawConsole(const std::vector<std::string>& lines) override;
 
+  // --- UiPort ---------------------------------------------------------------------------
+  Handle CreateMainWindow(const MainWindowSpec& shape, MainWindowEvents* events) override;
+  void PaintWindowNow(Handle window) override;
+  int RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) override;
+  int RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) override;
+  Handle ShowWaitBox(const std::string& message, Handle font) override;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
-// Installs a simulated machine as the port for the life of the object.
+// Installs a simulated machine as both ports for the life of the object.
 class ScopedSimMachine {
  public:
   ScopedSimMachine();
@@ -365,6 +370,7 @@ class ScopedSimMachine {
  private:
   std::unique_ptr<SimMachine> machine_;
   System* previous_;
+  UiPort* previousUi_;
 };
 
 }  // namespace os

@@ -1,16 +1,19 @@
 // The launcher's dialogs as Win32 shows them: the language choice (template 100), the
 // database choice (template 107) and the wait box (template 105) of the program's own
 // resources (ui/setup.rc). The launcher's logic (ui/) decides what they show; this view
-// sets the controls from the shape, and answers what the user chose. Also the dialog
-// font's GDI calls.
-#include <cstring>
-
+// sets the controls from the shape, and answers what the user chose.
 #include "os/win32/win32_api.h"
+#include "os/win32/win32_ui_port.h"
 #include "ui/resource.h"
 
 namespace os {
 
 using win32::FromWin;
+
+Win32UiPort& Win32Ui() {
+  static Win32UiPort port;
+  return port;
+}
 
 namespace {
 
@@ -68,7 +71,7 @@ INT_PTR CALLBACK LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                               reinterpret_cast<LPARAM>(item.c_str()));
       ::SendDlgItemMessageA(dialog, IDC_LANGUAGE_LIST, CB_SETCURSEL,
                             static_cast<WPARAM>(shape.initialSelection), 0);
-      CenterOnScreen(dialog);  // as the framework places a dialog it did not move
+      CenterOnScreen(dialog);    // as the framework places a dialog it did not move
       if (shape.acceptAtOnce) {  // ended before it is ever shown
         d->selected = ComboSelection(dialog);
         ::EndDialog(dialog, IDOK);
@@ -163,8 +166,8 @@ INT_PTR CALLBACK WaitBoxProc(HWND box, UINT message, WPARAM, LPARAM) {
 
 // Creates, fills and shows the wait box; its window handle, null when it cannot be made.
 HWND ShowWaitBoxWindow(HWND parent, const std::string& message, HFONT font) {
-  HWND box = ::CreateDialogParamA(ProgramModule(), MAKEINTRESOURCEA(IDD_WAITBOX), parent,
-                                  WaitBoxProc, 0);
+  HWND box =
+      ::CreateDialogParamA(ProgramModule(), MAKEINTRESOURCEA(IDD_WAITBOX), parent, WaitBoxProc, 0);
   if (box == nullptr) return nullptr;
   HWND text = ::GetDlgItem(box, IDC_PROMPT);
   if (text != nullptr) {
@@ -179,7 +182,7 @@ HWND ShowWaitBoxWindow(HWND parent, const std::string& message, HFONT font) {
 
 }  // namespace
 
-int Win32System::RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) {
+int Win32UiPort::RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) {
   LanguageDialog d{&shape, -1};
   INT_PTR result = ::DialogBoxParamA(ProgramModule(), MAKEINTRESOURCEA(IDD_LANGUAGE), nullptr,
                                      LanguageDialogProc, reinterpret_cast<LPARAM>(&d));
@@ -188,7 +191,7 @@ int Win32System::RunLanguageDialog(const LanguageDialogSpec& shape, int* selecte
   return kIdOk;
 }
 
-int Win32System::RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) {
+int Win32UiPort::RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) {
   DatabaseDialog d{&shape, 0};
   INT_PTR result = ::DialogBoxParamA(ProgramModule(), MAKEINTRESOURCEA(IDD_DATABASE), nullptr,
                                      DatabaseDialogProc, reinterpret_cast<LPARAM>(&d));
@@ -197,35 +200,10 @@ int Win32System::RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checked
   return kIdOk;
 }
 
-Handle Win32System::ShowWaitBox(const std::string& message, Handle font) {
+Handle Win32UiPort::ShowWaitBox(const std::string& message, Handle font) {
   HWND desktop = ::GetDesktopWindow();
   if (desktop == nullptr) return 0;
   return FromWin(ShowWaitBoxWindow(desktop, message, reinterpret_cast<HFONT>(font)));
-}
-
-Handle Win32System::CreateFontIndirect(const LogFontSpec& font) {
-  LOGFONTA f = {};
-  f.lfHeight = font.height;
-  f.lfWidth = font.width;
-  f.lfEscapement = font.escapement;
-  f.lfOrientation = font.orientation;
-  f.lfWeight = font.weight;
-  f.lfItalic = font.italic ? TRUE : FALSE;
-  f.lfUnderline = font.underline ? TRUE : FALSE;
-  f.lfStrikeOut = font.strikeOut ? TRUE : FALSE;
-  f.lfCharSet = font.charSet;
-  f.lfOutPrecision = font.outPrecision;
-  f.lfClipPrecision = font.clipPrecision;
-  f.lfQuality = font.quality;
-  f.lfPitchAndFamily = font.pitchAndFamily;
-  std::strncpy(f.lfFaceName, font.faceName.c_str(), LF_FACESIZE - 1);
-  return FromWin(::CreateFontIndirectA(&f));
-}
-
-Handle Win32System::StockFont(int index) { return FromWin(::GetStockObject(index)); }
-
-bool Win32System::DeleteObject(Handle object) {
-  return ::DeleteObject(reinterpret_cast<HGDIOBJ>(object)) != FALSE;
 }
 
 }  // namespace os

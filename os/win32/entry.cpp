@@ -1,9 +1,10 @@
-// The Windows program entry point of setup.exe: installs the Win32 port and runs the
+// The Windows program entry point of setup.exe: installs the Win32 ports and runs the
 // launcher.
 #include <windows.h>
 
 #include "main/launcher_main.h"
 #include "os/win32/win32_system.h"
+#include "os/win32/win32_ui_port.h"
 
 namespace {
 
@@ -37,5 +38,6 @@ void HardenDllSearch() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HardenDllSearch();
   os::SetSystem(&os::Win32());
+  os::SetUi(&os::Win32Ui());
   return LauncherMain();
 }

@@ -2,6 +2,7 @@
 // the client size of a maximized window, with its palette for 8-bit pictures) and the
 // product title over it. It is created minimized and hidden at once.
 #include "os/win32/win32_api.h"
+#include "os/win32/win32_ui_port.h"
 
 namespace os {
 
@@ -178,12 +179,12 @@ bool RegisterMainWindowClass() {
 
 }  // namespace
 
-Handle Win32System::CreateMainWindow(const MainWindowSpec& shape, MainWindowEvents* events) {
+Handle Win32UiPort::CreateMainWindow(const MainWindowSpec& shape, MainWindowEvents* events) {
   if (!RegisterMainWindowClass()) return 0;
   auto* w = new MainWindow{shape, events};
   HWND hwnd = ::CreateWindowExA(0, kMainWindowClass, shape.caption.c_str(), kMainWindowStyle,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                nullptr, nullptr, ::GetModuleHandleA(nullptr), w);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                nullptr, ::GetModuleHandleA(nullptr), w);
   if (hwnd == nullptr) {
     delete w;  // a window that failed in creation never reaches its last message
     return 0;
@@ -193,17 +194,8 @@ Handle Win32System::CreateMainWindow(const MainWindowSpec& shape, MainWindowEven
   return FromWin(hwnd);
 }
 
-void Win32System::PaintWindowNow(Handle window) {
+void Win32UiPort::PaintWindowNow(Handle window) {
   ::SendMessageA(reinterpret_cast<HWND>(window), WM_PAINT, 0, 0);
-}
-
-bool Win32System::PostWindowMessage(Handle window, std::uint32_t message, std::uintptr_t wParam,
-                                    std::intptr_t lParam) {
-  return ::PostMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
-}
-
-bool Win32System::DestroyWindow(Handle window) {
-  return ::DestroyWindow(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
 }  // namespace os

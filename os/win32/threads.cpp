@@ -1,4 +1,5 @@
-// Threads, waits, synchronisation objects, the message loop and message boxes.
+// Threads, waits, synchronisation objects, the message loop, window messages and message
+// boxes.
 #include <memory>
 
 #include "os/win32/win32_api.h"
@@ -88,6 +89,15 @@ void Win32System::PostQuitMessage(int code) { ::PostQuitMessage(code); }
 bool Win32System::PostThreadMessage(std::uint32_t threadId, std::uint32_t message,
                                     std::uintptr_t wParam, std::intptr_t lParam) {
   return ::PostThreadMessageA(threadId, message, wParam, lParam) != FALSE;
+}
+
+bool Win32System::PostWindowMessage(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                                    std::intptr_t lParam) {
+  return ::PostMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
+}
+
+bool Win32System::DestroyWindow(Handle window) {
+  return ::DestroyWindow(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
 }  // namespace os

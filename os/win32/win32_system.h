@@ -89,15 +89,9 @@ class Win32System : public System {
   void PostQuitMessage(int code) override;
   bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
-  Handle CreateMainWindow(const MainWindowSpec& shape, MainWindowEvents* events) override;
-  void PaintWindowNow(Handle window) override;
   bool PostWindowMessage(Handle window, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) override;
   bool DestroyWindow(Handle window) override;
-  // The dialogs of the program's resources and the dialog font (os/win32/dialogs.cpp).
-  int RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) override;
-  int RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) override;
-  Handle ShowWaitBox(const std::string& message, Handle font) override;
   Handle CreateFontIndirect(const LogFontSpec& font) override;
   Handle StockFont(int index) override;
   bool DeleteObject(Handle object) override;

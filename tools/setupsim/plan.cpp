@@ -16,14 +16,22 @@ namespace setupsim {
 
 namespace {
 
-// The simulated machine is the launcher's port for the life of the object.
+// The simulated machine is the launcher's two ports for the life of the object.
 class ScopedPort {
  public:
-  explicit ScopedPort(os::System* port) : previous_(os::CurrentSystem()) { os::SetSystem(port); }
-  ~ScopedPort() { os::SetSystem(previous_); }
+  explicit ScopedPort(os::SimMachine* port)
+      : previous_(os::CurrentSystem()), previousUi_(os::CurrentUi()) {
+    os::SetSystem(port);
+    os::SetUi(port);
+  }
+  ~ScopedPort() {
+    os::SetSystem(previous_);
+    os::SetUi(previousUi_);
+  }
 
  private:
   os::System* previous_;
+  os::UiPort* previousUi_;
 };
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "os/win32/win32_system.h"
+#include "os/win32/win32_ui_port.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ struct NoEvents : os::MainWindowEvents {
 
 int main() {
   os::SetSystem(&os::Win32());
+  os::SetUi(&os::Win32Ui());
   NoEvents events;
   os::MainWindowSpec shape;
   shape.caption = "mainwnd";
-  os::Handle window = os::sys().CreateMainWindow(shape, &events);
+  os::Handle window = os::ui().CreateMainWindow(shape, &events);
   if (window == 0) {
     std::printf("failed\n");
     return 2;

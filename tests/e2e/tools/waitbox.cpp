@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "os/win32/win32_system.h"
+#include "os/win32/win32_ui_port.h"
 #include "ui/dialog_font.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +21,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   os::SetSystem(&os::Win32());
+  os::SetUi(&os::Win32Ui());
   os::System& sys = os::sys();
   bool doubleByte = sys.SystemMetric(os::kSmDbcsEnabled) != 0;
   os::Handle font = sys.CreateFontIndirect(ui::DialogFontSpec(doubleByte));
   if (font == 0) font = sys.StockFont(ui::DialogFontFallback(doubleByte));
-  os::Handle box = sys.ShowWaitBox(argv[1], font);
+  os::Handle box = os::ui().ShowWaitBox(argv[1], font);
   if (box == 0) {
     std::printf("failed\n");
     return 2;

@@ -61,8 +61,8 @@ void ApplyQuietLanguageRule() {
 
 ProductNameResult ResolveProductName() {
   ProductNameResult result;
-  result.name =
-      os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "", fw::kPathBuffer);
+  result.name = os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "",
+                                        fw::kPathBuffer);
   if (result.name.size() <= 2) return result;
   result.name = GetMessageTextByKey(result.name.substr(1, result.name.size() - 2));
   result.lookedUp = true;

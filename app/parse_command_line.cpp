@@ -105,7 +105,8 @@ void CSetupApp::ParseCommandLine() {
     std::string hostIni = m_strWindowsDir + kHostIniName;
     if (sys.FileAttributes(hostIni) != os::kInvalidFileAttributes) {
       c.remoteStatus = 1;
-      std::string name = sys.ProfileString(hostIni, kSectionHostServer, kKeyHostName, "", fw::kPathBuffer);
+      std::string name =
+          sys.ProfileString(hostIni, kSectionHostServer, kKeyHostName, "", fw::kPathBuffer);
       if (!name.empty()) c.masterHost = name;
       sys.DeleteFile(hostIni);
     }
@@ -116,7 +117,8 @@ int CSetupApp::ReadMsiLogSetting() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (c.setupInfPath.empty()) return 0;  // no medium to read (its path did not fit)
-  std::string value = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyLogFile, "", fw::kPathBuffer);
+  std::string value =
+      sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyLogFile, "", fw::kPathBuffer);
   if (!value.empty()) {
     if (value[0] == '\\' || (value.size() > 1 && value[1] == ':')) {
       c.msiLogPath = value;

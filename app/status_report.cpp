@@ -51,8 +51,7 @@ void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostFor
 
 void ReportFailure(std::string text) {
   const SetupContext& c = Ctx();
-  if (!c.masterSetup && c.remoteStatus && text.empty())
-    text = GetMessageText(kMsgFailureReport);
+  if (!c.masterSetup && c.remoteStatus && text.empty()) text = GetMessageText(kMsgFailureReport);
   Report(cls::kStatusFailed, cls::kLevelError, text, HostForm::kText);
 }
 

@@ -1,8 +1,8 @@
+#include "checks/block_rules.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include "checks/block_rules.h"
 
 #include "app/catalogue.h"
 #include "app/medium.h"
@@ -19,8 +19,8 @@ namespace checks {
 namespace {
 
 using app::Ctx;
-using app::SetupContext;
 using app::GetMessageTextByKey;
+using app::SetupContext;
 
 constexpr int kRuleCount = 8;
 constexpr std::size_t kProfileBuffer = fw::kPathBuffer;
@@ -65,8 +65,8 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
   for (std::uint32_t index = 0; !matched; ++index) {
     std::string name, data;
     std::uint32_t type = 0;
-    if (sys.RegEnumValue(key.get(), index, kValueNameBuffer, kValueDataBuffer, &name, &type, &data) !=
-        os::kErrorSuccess)
+    if (sys.RegEnumValue(key.get(), index, kValueNameBuffer, kValueDataBuffer, &name, &type,
+                         &data) != os::kErrorSuccess)
       break;
     std::memcpy(buffer, data.data(), data.size() < sizeof buffer ? data.size() : sizeof buffer);
     VersionRecord record = ReadVersionRecord(buffer, sizeof buffer);

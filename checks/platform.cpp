@@ -56,9 +56,9 @@ bool IsWindows64Bit() {
 namespace {
 
 using app::Ctx;
-using app::SetupContext;
 using app::GetMessageText;
 using app::ReportFailure;
+using app::SetupContext;
 
 constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 
@@ -79,8 +79,8 @@ int RefusePlatformNamed(const std::string& name) {
 int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
   const SetupContext& c = Ctx();
-  std::string listed =
-      sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion, "", fw::kPathBuffer);
+  std::string listed = sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion,
+                                         "", fw::kPathBuffer);
   if (listed.empty()) return 1;
   auto lists = [&listed](const char* token) { return fw::Contains(listed, token); };
 
@@ -111,8 +111,7 @@ int CheckPlatform(const std::string& productName) {
   os::OsVersion extended = sys.Version();
   if (extended.extendedQueryWorks && (extended.major != 4 || extended.servicePackMajor >= 6))
     return 1;
-  return RefusePlatform(
-      fw::FormatText(GetMessageText(app::kMsgServicePackRefused), {productName}));
+  return RefusePlatform(fw::FormatText(GetMessageText(app::kMsgServicePackRefused), {productName}));
 }
 
 }  // namespace checks

@@ -2,8 +2,8 @@
 
 #include "app/medium.h"
 #include "app/setup_context.h"
-#include "fw/buffers.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
 #include "fw/text.h"
 
 namespace checks {
@@ -19,8 +19,9 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
   if (mutex != 0) sys.CloseHandle(mutex);
   mutex = 0;
   if (!c.quiet) {
-    std::string text = sys.ProfileString(c.setupResPath, c.language,
-                                         std::to_string(app::kMsgAnotherSetupRunning), "", fw::kPathBuffer);
+    std::string text =
+        sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgAnotherSetupRunning),
+                          "", fw::kPathBuffer);
     if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
   }
   return 1;

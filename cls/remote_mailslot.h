@@ -45,8 +45,8 @@ class CRemoteMailslot {
   static void SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level,
                          const std::string& productCode, const std::string& text);
   static void SendStatus(const std::string& host, std::uint32_t code, std::uint32_t level,
-                         const std::string& source, const std::string& text,
-                         std::uint32_t position, std::uint32_t level2);
+                         const std::string& source, const std::string& text, std::uint32_t position,
+                         std::uint32_t level2);
 
   // The mailslot path that a message for `host` is written to.
   static std::string SlotPathFor(const std::string& host);

@@ -6,8 +6,8 @@
 #include "app/outcome.h"
 #include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
-#include "fw/buffers.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
 
 namespace components {
 

@@ -71,11 +71,11 @@ int CreateIngresVnode() {
   sys.CloseHandle(file);
 
   app::WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
-  std::string program = fw::FormatText(
-      "%s\\cmd.exe", {fw::CutToBuffer(sys.SystemDirectory(), kPathBuffer)});
+  std::string program =
+      fw::FormatText("%s\\cmd.exe", {fw::CutToBuffer(sys.SystemDirectory(), kPathBuffer)});
   // /D: an AutoRun command of the registry must not run with the launcher's rights.
-  std::string parameters = "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " +
-                           kVnodeScriptName + "\"";
+  std::string parameters =
+      "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " + kVnodeScriptName + "\"";
   ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
   secret.Remove();
   return 1;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/setup_log.h"
-#include "fw/paths.h"
 #include "fuzz/fuzz_input.h"
+#include "fw/paths.h"
 #include "os/sim/sim_machine.h"
 
 namespace {

@@ -35,8 +35,9 @@ int IsProductInstalled() {
   os::System& sys = os::sys();
   cls::CKelmRegistry registry(1, nullptr);
   std::string products = cls::CKelmRegistry::m_sTessmarkKey + "\\Products";
-  std::string descriptor = fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
-                                                      app::kKeyProductDescriptor, "", fw::kPathBuffer));
+  std::string descriptor =
+      fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
+                                 app::kKeyProductDescriptor, "", fw::kPathBuffer));
   if (descriptor.empty()) return 0;
   fw::RegistryKey key(os::kHkeyLocalMachine, products, os::kKeyRead);
   return key.Query(descriptor, 49) ? 1 : 0;
@@ -138,7 +139,8 @@ int AddPermissionToNTBRootReg() {
     app::WriteSetupLog(
         "AddPermissionToNTBRootReg - Security Permission already added On the Registry.%s", "");
     result = 1;
-  } else if (cls::CKelmRegistry::AddAccessPermissionOnRegistryKey(key.get(), opened->otherView) == 1) {
+  } else if (cls::CKelmRegistry::AddAccessPermissionOnRegistryKey(key.get(), opened->otherView) ==
+             1) {
     app::WriteSetupLog(
         "AddPermissionToNTBRootReg - Success to add the Security Permission On the Registry.%s",
         "");

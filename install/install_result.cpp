@@ -6,8 +6,8 @@
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
-#include "fw/buffers.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
 #include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/after_install.h"
@@ -88,7 +88,8 @@ void HandleInstallResult(WorkerRun& run) {
 void HandleStartFailure(WorkerRun& run) {
   const app::SetupContext& c = app::Ctx();
   std::string message = fw::CutToBuffer(
-      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}), fw::kPathBuffer);
+      fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}),
+      fw::kPathBuffer);
   std::string statusText = "\"" + message + "\"";
   cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);

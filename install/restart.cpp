@@ -86,8 +86,7 @@ void PromptRestart(int messageNumber) {
 
 int TakeRebootRequest() {
   cls::CKelmRegistry registry(1, nullptr);
-  fw::RegistryKey key(os::kHkeyLocalMachine, cls::CKelmRegistry::m_sTessmarkKey,
-                      os::kKeyAllAccess);
+  fw::RegistryKey key(os::kHkeyLocalMachine, cls::CKelmRegistry::m_sTessmarkKey, os::kKeyAllAccess);
   std::optional<std::string> data = key.Query("reboot", 4);
   if (!data) return 0;
   std::uint32_t value = 0;
@@ -101,8 +100,8 @@ int UpdateInstallerEngine() {
   os::System& sys = os::sys();
   app::SetupContext& c = app::Ctx();
   if (cls::IsMsiVersionOK(0)) return 0;
-  std::string program =
-      sys.ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsiSetup, "", fw::kPathBuffer);
+  std::string program = sys.ProfileString(c.setupInfPath, app::kSectionComponents,
+                                          app::kKeyMsiSetup, "", fw::kPathBuffer);
   if (program.empty()) return 0;
   if (!RunEngineSetup(program)) return 0;
   fw::RegistryKey runOnce(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess);
@@ -117,7 +116,7 @@ int RunEngineSetup(std::string program) {
   std::uint32_t code = 0;
   // An engine setup that could not even start has updated nothing: no restart is due.
   if (!RunComponentSetup(path.full, QuotedProgram(path.full) + " /Q", path.folder,
-                                  cls::kStatusEngineSetupStarted, &code)) {
+                         cls::kStatusEngineSetupStarted, &code)) {
     app::WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
     return 0;
   }
@@ -134,18 +133,19 @@ int RunEngineSetup(std::string program) {
 
 int RunMsmSetup() {
   const app::SetupContext& c = app::Ctx();
-  std::string package =
-      os::sys().ProfileString(c.setupInfPath, app::kSectionComponents, app::kKeyMsmSetup, "", fw::kPathBuffer);
+  std::string package = os::sys().ProfileString(c.setupInfPath, app::kSectionComponents,
+                                                app::kKeyMsmSetup, "", fw::kPathBuffer);
   if (package.empty()) return 0;
   ComponentPath path = ResolveComponent(package);
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";
   if (c.remoteStatus) command += "ALLUSERS=\"AllUsers\"";
   std::uint32_t code = 0;
   if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
-                                  cls::kStatusComponentSetupStarted, &code))
+                         cls::kStatusComponentSetupStarted, &code))
     return 0;
   if (code != 0 && code != os::kMsiRebootRequired)
-    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, fw::SystemErrorText(code).value_or(""));
+    app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText,
+                      fw::SystemErrorText(code).value_or(""));
   if (code != os::kMsiRebootRequired) return 0;
   app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;

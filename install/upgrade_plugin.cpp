@@ -2,8 +2,8 @@
 
 #include "app/medium.h"
 #include "app/setup_context.h"
-#include "fw/buffers.h"
 #include "fw/application.h"
+#include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/resource_handle.h"
 #include "fw/system_text.h"

@@ -3,8 +3,8 @@
 #include "app/catalogue.h"
 #include "app/medium.h"
 #include "app/setup_context.h"
-#include "ui/resource.h"
 #include "fw/buffers.h"
+#include "ui/resource.h"
 
 namespace ui {
 

@@ -13,10 +13,10 @@ os::LogFontSpec DialogFontSpec(bool doubleByteSystem) {
   f.width = f.escapement = f.orientation = 0;
   f.weight = 400;
   f.italic = f.underline = f.strikeOut = false;
-  f.charSet = doubleByteSystem ? 128 : 0;       // SHIFTJIS_CHARSET : ANSI_CHARSET
-  f.outPrecision = doubleByteSystem ? 3 : 1;    // OUT_STROKE_PRECIS : OUT_STRING_PRECIS
-  f.clipPrecision = 2;                          // CLIP_STROKE_PRECIS
-  f.quality = 1;                                // DRAFT_QUALITY
+  f.charSet = doubleByteSystem ? 128 : 0;             // SHIFTJIS_CHARSET : ANSI_CHARSET
+  f.outPrecision = doubleByteSystem ? 3 : 1;          // OUT_STROKE_PRECIS : OUT_STRING_PRECIS
+  f.clipPrecision = 2;                                // CLIP_STROKE_PRECIS
+  f.quality = 1;                                      // DRAFT_QUALITY
   f.pitchAndFamily = doubleByteSystem ? 0x11 : 0x22;  // FIXED|ROMAN : VARIABLE|SWISS
   f.faceName = doubleByteSystem ? std::string(kMsGothicShiftJis) : std::string("MS Sans Serif");
   return f;

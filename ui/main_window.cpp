@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kTitleLineBuffer = 128;
 // The picture's file name, relative to the launcher's folder: shorter than a full path.
 constexpr std::size_t kBitmapValueBuffer = 256;
-}
+}  // namespace
 
 std::string ReadTitle() { return app::ResolveProductName().name; }
 

@@ -16,8 +16,8 @@
 #define IDC_DATABASE_ICON 1115 /* icon of template 107 */
 
 /* Icons. */
-#define IDI_SETUP 1          /* the program's icon */
-#define IDI_SETUP_MEDIUM 104 /* a computer with a compact disc */
+#define IDI_SETUP 1           /* the program's icon */
+#define IDI_SETUP_MEDIUM 104  /* a computer with a compact disc */
 #define IDI_SETUP_WORKING 106 /* a window with two gears */
 
 /* Strings. */

@@ -91,18 +91,18 @@ int SimMachine::RunLanguageDialog(const LanguageDialogSpec& shape, int* selected
   d.templateId = kLanguageTemplate;
   d.language = shape;
   int count = static_cast<int>(shape.items.size());
-  int selection = shape.initialSelection >= 0 && shape.initialSelection < count
-                      ? shape.initialSelection
-                      : -1;
+  int selection =
+      shape.initialSelection >= 0 && shape.initialSelection < count ? shape.initialSelection : -1;
   if (shape.acceptAtOnce) {
     d.answer = kIdOk;
   } else {
     SimDialogAnswer answer = TakeAnswer(s);
     d.waited = true;
     d.answer = DialogResult(answer.answer);
-    if (answer.selection) selection = *answer.selection >= 0 && *answer.selection < count
-                                          ? *answer.selection
-                                          : -1;  // CB_SETCURSEL out of range: no selection
+    if (answer.selection)
+      selection = *answer.selection >= 0 && *answer.selection < count
+                      ? *answer.selection
+                      : -1;  // CB_SETCURSEL out of range: no selection
   }
   d.selection = selection;
   s.dialogs.push_back(d);
@@ -123,9 +123,8 @@ int SimMachine::RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedR
   SimDialogAnswer answer = TakeAnswer(s);
   d.answer = DialogResult(answer.answer);
   if (answer.selection)
-    checked = *answer.selection == kSqlRadio || *answer.selection == kOracleRadio
-                  ? *answer.selection
-                  : 0;
+    checked =
+        *answer.selection == kSqlRadio || *answer.selection == kOracleRadio ? *answer.selection : 0;
   d.selection = checked;
   s.dialogs.push_back(d);
   if (d.answer == kIdOk && checkedRadio != nullptr) *checkedRadio = checked;

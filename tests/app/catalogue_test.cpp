@@ -1,6 +1,7 @@
+#include "app/catalogue.h"
+
 #include <gtest/gtest.h>
 
-#include "app/catalogue.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -12,9 +13,11 @@ class CatalogueTest : public LauncherTest {
   void SetUp() override {
     UseMediumPaths();
     app::Ctx().language = "1031";
-    SetupRes("[1031]\n9011=Installiere %s\n9=null\nNAME=Agent DE\n"
-             "[1033]\n9011=Install %s\n9=Setup cannot continue\n10=Only English\n"
-             "LONG=" + std::string(600, 'x') + "\n");
+    SetupRes(
+        "[1031]\n9011=Installiere %s\n9=null\nNAME=Agent DE\n"
+        "[1033]\n9011=Install %s\n9=Setup cannot continue\n10=Only English\n"
+        "LONG=" +
+        std::string(600, 'x') + "\n");
   }
 };
 

@@ -1,6 +1,7 @@
+#include "app/setup_log.h"
+
 #include <gtest/gtest.h>
 
-#include "app/setup_log.h"
 #include "fw/paths.h"
 #include "tests/support/launcher_fixture.h"
 
@@ -37,11 +38,11 @@ TEST_F(LauncherTest, StripTrailingBackslashesKeepsADoubleByteTrailByte) {
       {"", ""},
       {"\\", ""},
       {"C:\\a\\\\", "C:\\a"},
-      {"\x82\\", "\x82\\"},                      // two bytes: one character, kept
-      {"ab\x95\\", "ab\x95\\"},                  // trail byte 0x5C of a double-byte character
-      {"ab\x95\\\\", "ab\x95\\"},                // a backslash after that character goes
-      {"a\x82\x9F\\", "a\x82\x9F"},              // after a complete character: removed
-      {"\x82\x82\x82\\", "\x82\x82\x82\\"},      // lead, trail (lead-valued), lead + 5C: kept
+      {"\x82\\", "\x82\\"},                  // two bytes: one character, kept
+      {"ab\x95\\", "ab\x95\\"},              // trail byte 0x5C of a double-byte character
+      {"ab\x95\\\\", "ab\x95\\"},            // a backslash after that character goes
+      {"a\x82\x9F\\", "a\x82\x9F"},          // after a complete character: removed
+      {"\x82\x82\x82\\", "\x82\x82\x82\\"},  // lead, trail (lead-valued), lead + 5C: kept
   };
   for (const StripCase& t : cases) {
     std::string path = t.path;

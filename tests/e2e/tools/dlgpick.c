@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
       printf("selected=%d\n", (int)SendMessageA(list, CB_GETCURSEL, 0, 0));
     } else if (strcmp(action, "--checked") == 0) {
       int checked = 0;
-      if (IsDlgButtonChecked(dialog, 1113) == BST_CHECKED) checked = 1113;
-      else if (IsDlgButtonChecked(dialog, 1114) == BST_CHECKED) checked = 1114;
+      if (IsDlgButtonChecked(dialog, 1113) == BST_CHECKED)
+        checked = 1113;
+      else if (IsDlgButtonChecked(dialog, 1114) == BST_CHECKED)
+        checked = 1114;
       printf("checked=%d\n", checked);
     } else if (value == NULL) {
       fprintf(stderr, "dlgpick: %s needs a value\n", action);
@@ -111,8 +113,7 @@ int main(int argc, char** argv) {
       ++i;
     } else if (strcmp(action, "--press") == 0) {
       int id = atoi(value);
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   (LPARAM)GetDlgItem(dialog, id));
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
       ++i;
     } else if (strcmp(action, "--wait-gone") == 0) {
       DWORD start = GetTickCount(), limit = (DWORD)strtoul(value, NULL, 10);

@@ -1,20 +1,11 @@
 #include "os/system.h"
 
-#include <cstdlib>
+#include "os/installed_port.h"
 
 namespace os {
 
-namespace {
-System* g_system = nullptr;
-}
-
-System& sys() {
-  if (g_system == nullptr) std::abort();  // a program or test forgot to install its port
-  return *g_system;
-}
-
-void SetSystem(System* system) { g_system = system; }
-
-System* CurrentSystem() { return g_system; }
+System& sys() { return InstalledPort<System>::Get(); }
+void SetSystem(System* system) { InstalledPort<System>::Set(system); }
+System* CurrentSystem() { return InstalledPort<System>::Current(); }
 
 }  // namespace os

@@ -1,20 +1,11 @@
 #include "os/ui_port.h"
 
-#include <cstdlib>
+#include "os/installed_port.h"
 
 namespace os {
 
-namespace {
-UiPort* g_ui = nullptr;
-}
-
-UiPort& ui() {
-  if (g_ui == nullptr) std::abort();  // a program or test forgot to install its port
-  return *g_ui;
-}
-
-void SetUi(UiPort* port) { g_ui = port; }
-
-UiPort* CurrentUi() { return g_ui; }
+UiPort& ui() { return InstalledPort<UiPort>::Get(); }
+void SetUi(UiPort* port) { InstalledPort<UiPort>::Set(port); }
+UiPort* CurrentUi() { return InstalledPort<UiPort>::Current(); }
 
 }  // namespace os

@@ -306,8 +306,18 @@ e2e_stop_statusmon() {
   kill "$E2E_STATUSMON_PID" 2>/dev/null || true
   wait "$E2E_STATUSMON_PID" 2>/dev/null || true
   E2E_STATUSMON_PID=""
+  # Wine may keep the slot a moment after its process has gone; a monitor started in that
+  # moment loses the slot's name to the old one, and with it the messages sent to it.
+  e2e_wait_for "the old status slot to go" e2e_status_slot_gone ||
+    e2e_fail "the status slot outlived statusmon"
   STATUS_LINES=$(tr -d '\r' <"$E2E_STATUS_OUT" | grep -vx "raw: $E2E_STATUS_END" || true)
   e2e_log "status lines:${STATUS_LINES:+$'\n'}${STATUS_LINES:- none}"
+}
+
+# True when no program listens on the status slot any more: a message cannot be sent.
+e2e_status_slot_gone() {
+  ! e2e_wine "$E2E_TIMEOUT" "$SENDSTATUS_EXE" --slot "$E2E_STATUS_SLOT" --raw E2E-PROBE \
+    >/dev/null 2>&1
 }
 
 # statusmon's lines end with CR LF, as Windows console programs write them.

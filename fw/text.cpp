@@ -7,19 +7,31 @@
 
 namespace fw {
 
-std::string FormatText(const std::string& format, std::initializer_list<std::string> args) {
+namespace {
+
+std::string FormatRange(const std::string& format, const std::string* next,
+                        const std::string* end) {
   std::string out;
   out.reserve(format.size());
-  auto next = args.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-      if (next != args.end()) out += *next++;
+      if (next != end) out += *next++;
       ++i;
     } else {
       out += format[i];
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string FormatText(const std::string& format, std::initializer_list<std::string> args) {
+  return FormatRange(format, args.begin(), args.end());
+}
+
+std::string FormatText(const std::string& format, const std::vector<std::string>& args) {
+  return FormatRange(format, args.data(), args.data() + args.size());
 }
 
 FormatShape InspectFormat(const std::string& format) {

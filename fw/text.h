@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -13,6 +14,7 @@ namespace fw {
 // replaced, in order, by the next argument (an empty text once the arguments are used
 // up); every other "%" and whatever follows it is copied literally.
 std::string FormatText(const std::string& format, std::initializer_list<std::string> args = {});
+std::string FormatText(const std::string& format, const std::vector<std::string>& args);
 
 // Number of "%" conversions in a format, and whether every one of them is "%s".
 struct FormatShape {

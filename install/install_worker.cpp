@@ -24,20 +24,36 @@ namespace {
 using fw::kPathBuffer;
 constexpr std::size_t kNetBuffer = 16384;
 
-const char* const kFormats[] = {
-    "",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s LANGUAGEID=1033 COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
-    "COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
-    "TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s LANGUAGEID=%s COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst COPYPATH=\"%s\"",
-    "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst REINSTALL=ALL REINSTALLMODE=vomus "
-    "%s %s COPYPATH=\"%s\"",
+// The installer command lines, by the number ChooseCommandFormat answers, each with what
+// fills its "%s" in order.
+enum FormatArgument { kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kCopyPath };
+struct CommandFormat {
+  const char* text;
+  std::vector<FormatArgument> arguments;
 };
+const CommandFormat kFormats[] = {
+    {"", {}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s LANGUAGEID=1033 COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
+     "COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kLanguage, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
+     "TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kLanguage, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kLanguage, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kCopyPath}},
+    {"msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst REINSTALL=ALL REINSTALLMODE=vomus "
+     "%s %s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kCopyPath}},
+};
+constexpr int kFormatCount = static_cast<int>(sizeof kFormats / sizeof kFormats[0]);
 
 // The system's own words for why the installer could not be started; the last error is
 // left as it was.
@@ -110,36 +126,18 @@ int ChooseCommandFormat() {
 std::string ComposeCommandLine(int format, const std::string& packageText,
                                const std::string& copyText) {
   const app::SetupContext& c = app::Ctx();
-  const std::string& lang = c.language;
   // No Windows path holds a double quote; one in a medium's text would end the quotes
   // around its path early and hand the rest to the installer as options.
   const std::string packagePath = WithoutQuotes(packageText);
   const std::string copyPath = WithoutQuotes(copyText);
   std::string line;
-  switch (format) {
-    case 1:
-    case 2:
-      line = fw::FormatText(kFormats[format],
-                            {packagePath, c.setupDir, c.commandLine, c.extraMsiArgs, copyPath});
-      break;
-    case 3:
-    case 4:
-      line = fw::FormatText(kFormats[format], {packagePath, c.setupDir, c.commandLine,
-                                               c.extraMsiArgs, lang, lang, copyPath});
-      break;
-    case 5:
-      line = fw::FormatText(kFormats[5], {packagePath, c.setupDir, lang, c.commandLine,
-                                          c.extraMsiArgs, lang, copyPath});
-      break;
-    case 6:
-    case 8:
-      line = fw::FormatText(kFormats[format], {packagePath, c.setupDir, lang, c.commandLine,
-                                               c.extraMsiArgs, copyPath});
-      break;
-    case 7:
-      line = fw::FormatText(
-          kFormats[7], {packagePath, c.setupDir, c.commandLine, c.extraMsiArgs, lang, copyPath});
-      break;
+  if (format > 0 && format < kFormatCount) {
+    // In the order of FormatArgument.
+    const std::string* const sources[] = {&packagePath,    &c.setupDir, &c.commandLine,
+                                          &c.extraMsiArgs, &c.language, &copyPath};
+    std::vector<std::string> values;
+    for (FormatArgument argument : kFormats[format].arguments) values.push_back(*sources[argument]);
+    line = fw::FormatText(kFormats[format].text, values);
   }
   if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
   if (c.msiLogRequested && !c.msiLogPath.empty())

@@ -91,7 +91,8 @@ due_from() {
     e2e_medium_file answers.ini
   [ "$1" != installer ] || echo 3010 | e2e_medium_file exitcode.txt
   [ "$1" != request ] ||
-    e2e_wine "$E2E_TIMEOUT" reg add "$ROOT" /v reboot /t REG_DWORD /d 1 /f /reg:64 >/dev/null
+    e2e_wine "$E2E_TIMEOUT" reg add "$ROOT" /v reboot /t REG_DWORD /d 1 /f /reg:64 >/dev/null ||
+    e2e_fail "reg add of the product's reboot value failed"
 }
 while IFS='|' read -r cause answer exit restart; do
   fresh_run

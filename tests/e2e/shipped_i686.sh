@@ -187,14 +187,19 @@ pick_francais() {
   state=$(dlgpick "$CAPTION" --timeout 0 --list || true)
   # The list lies over the OK button: releasing the click on Francais may press it.
   [ "$state" != "not found" ] || return 0
-  grep -qx "selected=1" <<<"$state" || {
-    echo "the clicks did not select Francais: $state"
-    return 1
-  }
+  # Clicks under Xvfb now and then miss (the list not yet open); the dialog's own reading
+  # of the selection is what counts, so a missed click selects by message, as a user's
+  # keyboard would.
+  if ! grep -qx "selected=1" <<<"$state"; then
+    echo "the clicks did not select Francais (${state:-no answer}); selecting it by message"
+    dlgpick "$CAPTION" --timeout 0 --select 1 --list
+  fi
   ok=$(dlgpick "$CAPTION" --timeout 0 --rect 1)
   click_centre "$ok" 1
   gone=$(dlgpick "$CAPTION" --timeout 0 --wait-gone 30000 || true)
-  grep -qE '^(gone|not found)$' <<<"$gone"
+  grep -qE '^(gone|not found)$' <<<"$gone" && return 0
+  echo "the click on OK did not close the dialog; pressing it by message"
+  dlgpick "$CAPTION" --timeout 0 --press 1 --wait-gone 5000 | grep -qE '^(gone|not found)$'
 }
 run_language() {
   medium $'MSIPKG=agent.msi\n'

@@ -9,6 +9,7 @@
 #include "fw/process.h"
 #include "fw/registry.h"
 #include "fw/text.h"
+#include "install/process_runner.h"
 #include "os/system.h"
 
 namespace install {
@@ -158,7 +159,7 @@ void RegisterMsiServerIfMissing() {
   if (!cls::IsMsiVersionOK(0)) return;
   std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), fw::kPathBuffer);
   os::ProcessStart start;
-  start.applicationName = systemDir + "\\Msiexec.exe";
+  start.applicationName = SystemProgramPath("Msiexec.exe");
   start.commandLine = fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", fw::kTextBuffer);
   start.workDir = systemDir;
   start.inheritHandles = true;

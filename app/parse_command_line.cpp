@@ -1,12 +1,12 @@
 // Run-mode options: the switch options, the master setup's name=value words, the
 // Windows Installer log setting and the status host.
 #include "app/cmdline.h"
-#include "app/medium.h"
 #include "app/setup_app.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 
 namespace app {
 

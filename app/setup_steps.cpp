@@ -1,12 +1,12 @@
 // The application object's steps. Each is the work of a folder below: the application
 // object holds what lives as long as the run and hands it to them.
-#include "app/catalogue.h"
 #include "app/setup_app.h"
 #include "checks/block_rules.h"
 #include "checks/platform.h"
 #include "checks/single_instance.h"
 #include "components/ingres_vnode.h"
 #include "components/shared_components.h"
+#include "core/catalogue.h"
 #include "install/restart.h"
 #include "install/upgrade_plugin.h"
 #include "ui/dialog_font.h"

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/status_report.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
+#include "core/status_report.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/registry.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace checks {

@@ -1,10 +1,10 @@
 #include "checks/single_instance.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 
 namespace checks {
 

@@ -1,7 +1,7 @@
 #include "cls/setup_icf.h"
 
-#include "app/medium.h"
 #include "fw/buffers.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace cls {

@@ -22,7 +22,7 @@
 
 #include <string>
 
-#include "app/medium.h"
+#include "medium/medium.h"
 
 namespace cls {
 

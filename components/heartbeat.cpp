@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/icf_copy.h"
-#include "app/outcome.h"
-#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
+#include "core/icf_copy.h"
+#include "core/outcome.h"
+#include "core/setup_context.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 

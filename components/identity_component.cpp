@@ -1,16 +1,16 @@
 #include "components/identity_component.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
 #include "cls/kelm_registry.h"
 #include "cls/setup_icf.h"
 #include "components/heartbeat.h"
 #include "components/registry_files.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "fw/text_file.h"
 #include "install/process_runner.h"
+#include "medium/medium.h"
 
 namespace components {
 

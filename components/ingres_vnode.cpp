@@ -1,9 +1,9 @@
 #include "components/ingres_vnode.h"
 
-#include "app/setup_context.h"
-#include "app/setup_log.h"
 #include "cls/setup_icf.h"
 #include "components/registry_files.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/process.h"
 #include "fw/text.h"
 

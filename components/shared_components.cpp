@@ -1,17 +1,17 @@
 // The management database install and the order of the shared components.
 #include "components/shared_components.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
 #include "cls/setup_icf.h"
 #include "components/heartbeat.h"
 #include "components/identity_component.h"
 #include "components/ingres_vnode.h"
 #include "components/registry_files.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
+#include "medium/medium.h"
 
 namespace components {
 

@@ -7,7 +7,7 @@
 
 #include "app/cmdline.h"
 #include "app/setup_app.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
 #include "fw/application.h"
 #include "os/constants.h"

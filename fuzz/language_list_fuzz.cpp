@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/catalogue.h"
-#include "app/setup_context.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
 #include "os/sim/sim_machine.h"
 #include "ui/language_dialog.h"

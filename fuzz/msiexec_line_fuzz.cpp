@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
 #include "install/install_worker.h"
 #include "os/sim/sim_machine.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_log.h"
+#include "core/setup_log.h"
 #include "fuzz/fuzz_input.h"
 #include "fw/paths.h"
 #include "os/sim/sim_machine.h"

@@ -1,15 +1,15 @@
 #include "install/after_install.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/process.h"
 #include "fw/registry.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace install {

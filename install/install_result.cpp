@@ -1,11 +1,10 @@
 // The second half of the install worker: the installer's result becomes a failure text, a
 // status report and perhaps a restart; then the program is told to close.
-#include "app/catalogue.h"
-#include "app/icf_copy.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
-#include "app/status_report.h"
+#include "core/catalogue.h"
+#include "core/icf_copy.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/status_report.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/system_text.h"
@@ -15,6 +14,7 @@
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
 #include "install/upgrade_plugin.h"
+#include "medium/medium.h"
 #include "os/system.h"
 #include "ui/main_window.h"
 

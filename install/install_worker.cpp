@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/medium.h"
-#include "app/outcome.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
-#include "app/status_report.h"
+#include "core/outcome.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/status_report.h"
 #include "fw/buffers.h"
 #include "fw/process.h"
 #include "fw/system_text.h"
@@ -15,6 +14,7 @@
 #include "install/after_install.h"
 #include "install/process_runner.h"
 #include "install/upgrade_plugin.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace install {

@@ -1,10 +1,10 @@
 #include "install/pre_post_commands.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace install {

@@ -1,6 +1,6 @@
 #include "install/process_runner.h"
 
-#include "app/setup_log.h"
+#include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/process.h"

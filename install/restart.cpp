@@ -1,12 +1,11 @@
 #include "install/restart.h"
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
-#include "app/status_report.h"
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/status_report.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
@@ -15,6 +14,7 @@
 #include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace install {

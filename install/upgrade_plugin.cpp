@@ -1,13 +1,13 @@
 #include "install/upgrade_plugin.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/resource_handle.h"
 #include "fw/system_text.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 #include "os/constants.h"
 #include "os/system.h"
 

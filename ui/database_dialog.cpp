@@ -1,10 +1,10 @@
 #include "ui/database_dialog.h"
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
 #include "fw/buffers.h"
-#include "ui/resource.h"
+#include "medium/medium.h"
+#include "os/resource_ids.h"
 
 namespace ui {
 

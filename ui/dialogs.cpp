@@ -1,9 +1,9 @@
 #include "ui/dialogs.h"
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 #include "ui/database_dialog.h"
 #include "ui/language_dialog.h"
 

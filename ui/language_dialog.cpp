@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 
 namespace ui {
 

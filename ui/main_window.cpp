@@ -1,10 +1,10 @@
 #include "ui/main_window.h"
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
 #include "fw/paths.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 
 namespace ui {
 

@@ -2,9 +2,9 @@
 // database choice (template 107) and the wait box (template 105) of the program's own
 // resources (ui/setup.rc). The launcher's logic (ui/) decides what they show; this view
 // sets the controls from the shape, and answers what the user chose.
+#include "os/resource_ids.h"
 #include "os/win32/win32_api.h"
 #include "os/win32/win32_ui_port.h"
-#include "ui/resource.h"
 
 namespace os {
 

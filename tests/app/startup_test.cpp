@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/icf_copy.h"
 #include "app/setup_app.h"
-#include "app/status_report.h"
+#include "core/icf_copy.h"
+#include "core/status_report.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {

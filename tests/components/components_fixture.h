@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/setup_app.h"
-#include "app/setup_context.h"
 #include "components/registry_files.h"
+#include "core/setup_context.h"
 #include "fw/text.h"
 #include "tests/support/launcher_fixture.h"
 

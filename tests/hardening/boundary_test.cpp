@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "app/catalogue.h"
 #include "app/cmdline.h"
-#include "app/icf_copy.h"
 #include "app/setup_app.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
 #include "components/shared_components.h"
+#include "core/catalogue.h"
+#include "core/icf_copy.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/install_worker.h"

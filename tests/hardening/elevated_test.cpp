@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/setup_app.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "os/constants.h"
 #include "tests/support/launcher_fixture.h"
 

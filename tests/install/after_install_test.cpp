@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/setup_log.h"
 #include "cls/kelm_registry.h"
+#include "core/setup_log.h"
 #include "os/constants.h"
 #include "tests/support/launcher_fixture.h"
 

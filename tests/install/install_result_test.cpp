@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "install/install_worker.h"
 #include "os/constants.h"
 #include "tests/support/launcher_fixture.h"

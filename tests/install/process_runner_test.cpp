@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/setup_app.h"
-#include "app/setup_log.h"
+#include "core/setup_log.h"
 #include "install/pre_post_commands.h"
 #include "os/constants.h"
 #include "tests/support/launcher_fixture.h"

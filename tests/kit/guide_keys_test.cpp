@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/medium.h"
+#include "medium/medium.h"
 
 namespace {
 

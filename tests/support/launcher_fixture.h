@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
+#include "core/setup_context.h"
 #include "os/sim/sim_machine.h"
 
 namespace testing_support {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/setup_app.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/setup_app.h"
+#include "os/resource_ids.h"
 #include "tests/support/launcher_fixture.h"
-#include "ui/resource.h"
 #include "ui/strings.h"
 #include "ui/wait_box.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
+#include "medium/medium.h"
 
 namespace setupsim {
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <set>
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/outcome.h"
 #include "checks/block_record.h"
 #include "components/shared_components.h"
+#include "core/catalogue.h"
+#include "core/outcome.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 #include "tools/setupsim/ini_file.h"
 #include "ui/language_dialog.h"
 

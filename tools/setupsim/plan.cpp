@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "app/medium.h"
-#include "app/outcome.h"
 #include "app/setup_app.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
+#include "core/outcome.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "install/install_worker.h"
+#include "medium/medium.h"
 #include "os/system.h"
 #include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan_machine.h"

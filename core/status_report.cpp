@@ -1,9 +1,9 @@
-#include "app/status_report.h"
+#include "core/status_report.h"
 
-#include "app/catalogue.h"
-#include "app/medium.h"
-#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
+#include "core/catalogue.h"
+#include "core/setup_context.h"
+#include "medium/medium.h"
 
 namespace app {
 

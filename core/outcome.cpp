@@ -1,7 +1,7 @@
-#include "app/outcome.h"
+#include "core/outcome.h"
 
-#include "app/setup_context.h"
-#include "app/setup_log.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 
 namespace app {
 

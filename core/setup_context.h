@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 namespace app {
 

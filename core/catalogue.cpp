@@ -1,10 +1,10 @@
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
-#include "app/setup_log.h"
+#include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace app {

@@ -1,10 +1,10 @@
-#include "app/icf_copy.h"
+#include "core/icf_copy.h"
 
-#include "app/medium.h"
-#include "app/setup_context.h"
+#include "core/setup_context.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "fw/text_file.h"
+#include "medium/medium.h"
 #include "os/system.h"
 
 namespace app {

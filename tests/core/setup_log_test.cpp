@@ -1,4 +1,4 @@
-#include "app/setup_log.h"
+#include "core/setup_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/setup_log.h"
+#include "core/setup_log.h"
 
-#include "app/setup_context.h"
 #include "cls/log.h"
+#include "core/setup_context.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"

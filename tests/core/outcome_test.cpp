@@ -1,7 +1,7 @@
 // Every way a run ends, on the simulated machine: the whole launcher is run once per ending
 // and the exit code, the status messages and the setup log's lines are compared with the
 // outcome table (app/outcome.h) and the deployment guide (docs/deployment.md).
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <set>
 
 #include "app/setup_app.h"
-#include "app/setup_context.h"
 #include "cls/remote_mailslot.h"
+#include "core/setup_context.h"
 #include "os/sim/sim_machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The medium author's guide names every file, section, key, message number and platform
-// token the launcher reads: the launcher reads them by the names of app/medium.h, and its
+// token the launcher reads: the launcher reads them by the names of medium/medium.h, and its
 // tables are checked against docs/medium-guide.md.
 #include <gtest/gtest.h>
 
@@ -62,16 +62,16 @@ TEST(GuideKeysTest, TheTablesHoldEveryNameOfTheHeader) {
   }
   for (int number : app::kMessageNumbers) tabled.insert(std::to_string(number));
   for (const app::PlatformToken& platform : app::kPlatformTokens) tabled.insert(platform.token);
-  const std::string header = ReadAll(kRoot / "app" / "medium.h");
+  const std::string header = ReadAll(kRoot / "medium" / "medium.h");
   static const std::regex constant(
       "constexpr (?:const char\\*|int) k(?:Section\\w*|Key\\w*|Msg\\w*|Platform\\w*|\\w*Name) = "
       "\"?([^\";]*)\"?;");
   int seen = 0;
   for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it) {
     ++seen;
-    EXPECT_TRUE(tabled.count((*it)[1])) << (*it)[0] << " is in no table of app/medium.h";
+    EXPECT_TRUE(tabled.count((*it)[1])) << (*it)[0] << " is in no table of medium/medium.h";
   }
-  EXPECT_GT(seen, 0) << "no constant found in app/medium.h";
+  EXPECT_GT(seen, 0) << "no constant found in medium/medium.h";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ bash scripts/build.sh native win32 win64 win64-tools
 status=0
 echo "== formatting"
 bash scripts/check-format.sh || status=1
+echo "== layers"
+python3 scripts/check-layers.py || status=1
 bash scripts/fuzz.sh short || status=1
 # Each test binary once (a process per case would cost more than the cases); every case's
 # name and result is in the output and in build/native/test-reports/*.xml.

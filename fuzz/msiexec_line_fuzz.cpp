@@ -8,7 +8,7 @@
 
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
-#include "install/install_worker.h"
+#include "install/msiexec_command.h"
 #include "os/sim/sim_machine.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The thread that runs the Windows Installer: it composes the msiexec.exe command line
-// from the setup context, runs it, waits, and then handles the result and closes the
-// program (install_result.cpp).
+// The thread that runs the Windows Installer: it runs the msiexec.exe command line
+// (msiexec_command.h), waits, and then handles the result and closes the program
+// (install_result.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,6 @@
 namespace install {
 
 std::uint32_t InstallWorker(void* parameter);
-
-// Rewrites a mapped network drive in setupDir to its \\server\share form.
-void ResolveNetworkSetupDir();
-std::string PackagePath();
-std::string CopyPath();
-// 1 to 8, by run mode, multi-language, package kind and the reinstall test.
-int ChooseCommandFormat();
-// The full msiexec.exe command line, appended arguments included; never cut.
-std::string ComposeCommandLine(int format, const std::string& packagePath,
-                               const std::string& copyPath);
-
-// The longest command line Windows starts a process with.
-constexpr std::size_t kMaxCommandLine = 32767;
 
 // What the worker carries from the installer run to the result handling.
 struct WorkerRun {

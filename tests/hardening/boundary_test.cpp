@@ -15,7 +15,7 @@
 #include "core/setup_log.h"
 #include "fw/text.h"
 #include "install/after_install.h"
-#include "install/install_worker.h"
+#include "install/msiexec_command.h"
 #include "install/pre_post_commands.h"
 #include "install/upgrade_plugin.h"
 #include "tests/support/launcher_fixture.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/setup_context.h"
+#include "install/msiexec_command.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {

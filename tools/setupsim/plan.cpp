@@ -6,7 +6,7 @@
 #include "core/outcome.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
-#include "install/install_worker.h"
+#include "install/msiexec_command.h"
 #include "medium/medium.h"
 #include "os/system.h"
 #include "tools/setupsim/machine_setup.h"

@@ -1,0 +1,133 @@
+#include "install/msiexec_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/setup_context.h"
+#include "fw/text.h"
+#include "install/after_install.h"
+#include "install/upgrade_plugin.h"
+#include "os/system.h"
+
+namespace install {
+
+namespace {
+
+constexpr std::size_t kNetBuffer = 16384;
+
+// What fills a format's "%s", in the order of Compose's sources.
+enum FormatArgument { kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kCopyPath };
+
+// One row per format: the runs it serves (its name), its text, and what fills its "%s" in
+// order.
+struct FormatRow {
+  CommandFormat format;
+  const char* text;
+  std::vector<FormatArgument> arguments;
+};
+const FormatRow kFormats[] = {
+    {kFormatOneLanguage,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s LANGUAGEID=1033 COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kCopyPath}},
+    {kFormatOneLanguageReinstall,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
+     "COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kCopyPath}},
+    {kFormatLanguage,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kLanguage, kCopyPath}},
+    {kFormatLanguageReinstall,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" REINSTALL=ALL REINSTALLMODE=vomus %s %s "
+     "TRANSFORMS=%s.mst LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kLanguage, kCopyPath}},
+    {kFormatMaster,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s LANGUAGEID=%s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kLanguage, kCopyPath}},
+    {kFormatMasterOwnLanguageId,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst %s %s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kCopyPath}},
+    {kFormatMasterUpdate,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" %s %s TRANSFORMS=%s.mst COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kCopyPath}},
+    {kFormatMasterReinstall,
+     "msiexec.exe /i \"%s\" SETUPDIR=\"%s\" TRANSFORMS=%s.mst REINSTALL=ALL REINSTALLMODE=vomus "
+     "%s %s COPYPATH=\"%s\"",
+     {kPackage, kSetupDir, kLanguage, kUserArgs, kExtraArgs, kCopyPath}},
+};
+
+const FormatRow* FindFormat(int format) {
+  for (const FormatRow& row : kFormats)
+    if (row.format == format) return &row;
+  return nullptr;
+}
+
+bool ReinstallTestPasses() { return IsProductInstalled() && CallCheckBuildNumber(1); }
+
+std::string WithoutQuotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
+}
+
+}  // namespace
+
+void ResolveNetworkSetupDir() {
+  app::SetupContext& c = app::Ctx();
+  if (!fw::Contains(c.setupDir, ":") || fw::StartsWith(c.setupDir, "\\")) return;
+  fw::PathParts parts = fw::SplitPath(c.setupDir);
+  std::vector<os::NetConnection> connections;
+  if (!os::sys().EnumDiskConnections(kNetBuffer, &connections) || parts.drive.empty()) return;
+  for (const os::NetConnection& entry : connections) {
+    if (!entry.localName || !fw::EqualsNoCase(*entry.localName, parts.drive)) continue;
+    if (!entry.remoteName) continue;
+    c.setupDir = *entry.remoteName + parts.dir + parts.fname + parts.ext;
+    return;
+  }
+}
+
+std::string PackagePath() {
+  const app::SetupContext& c = app::Ctx();
+  return fw::IsFullPathName(c.packageFile) ? c.packageFile : c.setupDir + c.packageFile;
+}
+
+std::string CopyPath() {
+  const app::SetupContext& c = app::Ctx();
+  if (c.dbFolder.empty()) return c.setupDir + c.language;
+  return c.setupDir + c.dbFolder + "\\" + c.language;
+}
+
+// The plug-in is asked about the build only for a minor update of an installed product.
+CommandFormat ChooseCommandFormat() {
+  const app::SetupContext& c = app::Ctx();
+  if (c.masterSetup) {
+    if (!c.minorPackage)
+      return fw::Contains(c.commandLine, "LANGUAGEID") ? kFormatMasterOwnLanguageId : kFormatMaster;
+    return ReinstallTestPasses() ? kFormatMasterReinstall : kFormatMasterUpdate;
+  }
+  const bool reinstall = c.minorPackage && ReinstallTestPasses();
+  if (c.multiLanguage) return reinstall ? kFormatLanguageReinstall : kFormatLanguage;
+  return reinstall ? kFormatOneLanguageReinstall : kFormatOneLanguage;
+}
+
+std::string ComposeCommandLine(int format, const std::string& packageText,
+                               const std::string& copyText) {
+  const app::SetupContext& c = app::Ctx();
+  // No Windows path holds a double quote; one in a medium's text would end the quotes
+  // around its path early and hand the rest to the installer as options.
+  const std::string packagePath = WithoutQuotes(packageText);
+  const std::string copyPath = WithoutQuotes(copyText);
+  std::string line;
+  if (const FormatRow* row = FindFormat(format)) {
+    // In the order of FormatArgument.
+    const std::string* const sources[] = {&packagePath,    &c.setupDir, &c.commandLine,
+                                          &c.extraMsiArgs, &c.language, &copyPath};
+    std::vector<std::string> values;
+    for (FormatArgument argument : row->arguments) values.push_back(*sources[argument]);
+    line = fw::FormatText(row->text, values);
+  }
+  if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
+  if (c.msiLogRequested && !c.msiLogPath.empty())
+    line += " /lv \"" + WithoutQuotes(c.msiLogPath) + "\"";
+  return line;
+}
+
+}  // namespace install

@@ -35,6 +35,10 @@ void ApplySystemLanguageRule() {
   Ctx().systemLanguage = SystemLanguageFromId(os::sys().SystemDefaultLangId());
 }
 
+std::string StartingLanguage(int multiLanguage, const std::string& systemLanguage) {
+  return multiLanguage ? systemLanguage : kFallbackLanguage;
+}
+
 bool IsLanguageNumber(const std::string& text) {
   if (text.empty() || text.size() > 5) return false;
   unsigned long value = 0;

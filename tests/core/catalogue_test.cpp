@@ -43,6 +43,20 @@ TEST(SystemLanguage, ModernSpanishCountsAsTraditional) {
   EXPECT_EQ(app::SystemLanguageFromId(1041), "1041");
 }
 
+TEST(StartingLanguage, SystemLanguageOnlyOnAMultiLanguageMedium) {
+  struct Case {
+    int multiLanguage;
+    const char* system;
+    const char* expected;
+  } cases[] = {
+      {1, "1031", "1031"},
+      {7, "1041", "1041"},  // any non-zero value of MultiLanguage
+      {0, "1031", "1033"},
+  };
+  for (const Case& t : cases)
+    EXPECT_EQ(app::StartingLanguage(t.multiLanguage, t.system), t.expected) << t.multiLanguage;
+}
+
 TEST_F(CatalogueTest, QuietLanguageComesFromTheConfigurationFile) {
   struct Case {
     const char* icf;  // null: no file

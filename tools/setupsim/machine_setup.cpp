@@ -178,7 +178,7 @@ std::string GuardName(const Scenario& scenario, PlanMachine& machine) {
   bool multi =
       machine.os::SimMachine::ProfileInt(c.setupInfPath, app::kSectionSetup, app::kKeyMultiLanguage,
                                          app::kDefaultMultiLanguage) != 0;
-  c.language = multi ? app::SystemLanguageFromId(scenario.systemLanguage) : app::kFallbackLanguage;
+  c.language = app::StartingLanguage(multi, app::SystemLanguageFromId(scenario.systemLanguage));
   std::string name = app::ResolveProductName().name;
   app::ResetContext();
   return name;

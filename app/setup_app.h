@@ -26,27 +26,25 @@ class CSetupApp : public fw::Application {
   int ReadMsiLogSetting();
   // Captions every application message box with the setup title.
   void SetAppTitle();
-  std::string GetSetupDir() const;
 
   // Admission checks.
   int CheckSingleInstance();
   int CheckPlatform();
   int CheckBlockRules();
 
-  // The user's choices and the dialog font.
-  int ChooseLanguage();
+  // The user's choices, written into the setup context; 0 when the user cancelled.
   int ChooseDatabase();
+  int ChooseLanguage();
+  // The dialog font.
   void CreateDialogFont();
 
   // Component setups before the product.
   int UpdateInstallerEngine();
-  int RunEngineSetup(std::string program);
   int RunMsmSetup();
   int CallBeforeUpgrade(int flag, const std::string* icfPath);
 
   // Shared components.
   int InstallSharedComponents();
-  int CreateIngresVnode();
 
   os::Handle m_hDialogFont = 0;
   os::Handle m_hInstanceMutex = 0;

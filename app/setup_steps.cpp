@@ -4,13 +4,11 @@
 #include "checks/block_rules.h"
 #include "checks/platform.h"
 #include "checks/single_instance.h"
-#include "components/ingres_vnode.h"
 #include "components/shared_components.h"
 #include "core/catalogue.h"
 #include "install/restart.h"
 #include "install/upgrade_plugin.h"
 #include "ui/dialog_font.h"
-#include "ui/dialogs.h"
 #include "ui/wait_box.h"
 
 namespace app {
@@ -23,20 +21,12 @@ int CSetupApp::CheckPlatform() { return checks::CheckPlatform(m_strProductName);
 
 int CSetupApp::CheckBlockRules() { return checks::CheckBlockRules(m_strProductName); }
 
-int CSetupApp::ChooseLanguage() { return ui::ChooseLanguage(); }
-
-int CSetupApp::ChooseDatabase() { return ui::ChooseDatabase(); }
-
 void CSetupApp::CreateDialogFont() {
   m_hDialogFont = ui::CreateDialogFont();
   ui::SetWaitBoxFont(m_hDialogFont);
 }
 
 int CSetupApp::UpdateInstallerEngine() { return install::UpdateInstallerEngine(); }
-
-int CSetupApp::RunEngineSetup(std::string program) {
-  return install::RunEngineSetup(std::move(program));
-}
 
 int CSetupApp::RunMsmSetup() { return install::RunMsmSetup(); }
 
@@ -47,7 +37,5 @@ int CSetupApp::CallBeforeUpgrade(int flag, const std::string* icfPath) {
 int CSetupApp::InstallSharedComponents() {
   return components::InstallSharedComponents(m_lpCmdLine);
 }
-
-int CSetupApp::CreateIngresVnode() { return components::CreateIngresVnode(); }
 
 }  // namespace app

@@ -15,7 +15,9 @@
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
 #include "medium/medium.h"
+#include "ui/database_dialog.h"
 #include "ui/dialog_font.h"
+#include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/strings.h"
 #include "ui/wait_box.h"
@@ -25,7 +27,6 @@ namespace app {
 namespace {
 
 using fw::kPathBuffer;
-CSetupApp* g_setupApp = nullptr;
 
 // A refusal that the master setup or status host hears about as a plain failure.
 int StopAndReport(Ending ending) {
@@ -35,18 +36,9 @@ int StopAndReport(Ending ending) {
 
 }  // namespace
 
-CSetupApp::CSetupApp() {
-  g_setupApp = this;
-  ui::SetWaitBoxFont(0);
-}
+CSetupApp::CSetupApp() { ui::SetWaitBoxFont(0); }
 
-CSetupApp::~CSetupApp() {
-  if (g_setupApp != this) return;
-  g_setupApp = nullptr;
-  ui::SetWaitBoxFont(0);
-}
-
-std::string CSetupApp::GetSetupDir() const { return Ctx().setupDir; }
+CSetupApp::~CSetupApp() { ui::SetWaitBoxFont(0); }
 
 void CSetupApp::SetAppTitle() { m_pszAppName = m_strSetupTitle; }
 
@@ -87,12 +79,17 @@ int CSetupApp::InitInstance() {
   if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
   if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
   if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
+  if (!ChooseDatabase()) return StopAndReport(Ending::kUserCancelled);
   if (!SettleLanguage()) return StopAndReport(Ending::kUserCancelled);
   if (!ShowMainWindow()) return StopAndReport(Ending::kMainWindowFailed);
 
+  // Only asked for: a token that may not hold the privilege installs all the same.
   if (checks::IsOsVersionAtLeast(4, 0, 0)) EnablePrivilege("SeDebugPrivilege", 1);
+  // A failed engine update is logged and reported; the product's installer still runs.
   if (!c.masterSetup) UpdateInstallerEngine();
+  // Always 1: a command that fails is the medium's matter, not a reason to stop.
   install::RunPreInstallCommands();
+  // Its checks end the process themselves; a missing Ingres node does not stop the product.
   if (IcfAsksForSharedComponents(c.setupIcfPath)) InstallSharedComponents();
   if (!AskUpgradePlugin()) return StopAndReport(Ending::kPluginRefused);
   if (!c.masterSetup && RunMsmSetup()) {
@@ -147,7 +144,7 @@ void CSetupApp::ReadSetupSettings() {
   c.multiLanguage =
       sys.ProfileInt(c.setupInfPath, kSectionSetup, kKeyMultiLanguage, kDefaultMultiLanguage);
   ApplySystemLanguageRule();
-  c.language = c.multiLanguage ? c.systemLanguage : kFallbackLanguage;
+  c.language = StartingLanguage(c.multiLanguage, c.systemLanguage);
 }
 
 void CSetupApp::TitleWithProductName() {
@@ -177,6 +174,30 @@ int CSetupApp::SettleLanguage() {
              !fw::FileExists(c.setupDir + c.language + kTransformExtension)) {
     c.language = kFallbackLanguage;
   }
+  return 1;
+}
+
+// The database of a SAP agent medium that offers the choice. It is asked where the
+// language is asked, in interactive runs of a multi-language medium, and first.
+int CSetupApp::ChooseDatabase() {
+  SetupContext& c = Ctx();
+  if (!c.multiLanguage || c.quiet || !ui::HasDatabaseChoice()) return 1;
+  ui::DatabaseChoice choice;
+  if (!ui::ChooseDatabase(&choice)) return 0;
+  c.packageFile = fw::TrimLeft(choice.package);
+  c.dbFolder = choice.folder;
+  c.dbResFolder = c.dbFolder;
+  return 1;
+}
+
+int CSetupApp::ChooseLanguage() {
+  SetupContext& c = Ctx();
+  std::string language;
+  if (!ui::ChooseLanguage(&language)) return 0;
+  // With no language listed the dialog accepted at once without a selection: the language
+  // stays the one start-up chose (the system's).
+  if (!language.empty()) c.language = language;
+  c.chosenLanguage = c.language;
   return 1;
 }
 

@@ -1,14 +1,24 @@
-// The user's choices before the install: the database of a SAP agent medium, then the
-// language. Both write what was chosen into the setup context.
+// The user's choices before the install: the database of a SAP agent medium and the
+// language. Each dialog answers what was chosen; start-up writes it into the setup context.
 #pragma once
+
+#include <string>
 
 namespace ui {
 
-// The database choice (when the medium offers one), then the language dialog. 0 when the
-// user cancelled either.
-int ChooseLanguage();
-// The database choice of a medium that offers one (otherwise nothing to do). 0 when the
-// user cancelled.
-int ChooseDatabase();
+// The database dialog's answer: the package and its folder on the medium ("SQL" or
+// "Oracle").
+struct DatabaseChoice {
+  std::string package;
+  std::string folder;
+};
+
+// The database dialog of a medium that offers the choice (HasDatabaseChoice). 0 when the
+// user cancelled; otherwise 1, with the choice in *choice.
+int ChooseDatabase(DatabaseChoice* choice);
+// The language dialog. 0 when the user cancelled; otherwise 1, with the chosen language id
+// in *language, or empty when no language was listed (the dialog then accepts at once
+// without a selection).
+int ChooseLanguage(std::string* language);
 
 }  // namespace ui

@@ -1,3 +1,5 @@
+#include "components/ingres_vnode.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/components/components_fixture.h"
@@ -34,12 +36,12 @@ TEST_F(IngresVnodeTest, NetutilRunsHiddenOnTheScriptWhichIsThenRemoved) {
   sim->WriteFileText(kScript, std::string(600, 'x') + "\r\nold line\r\n");  // longer, replaced
   for (std::uint32_t netutilExit : {0u, 1u}) {
     RegisterCmd(netutilExit);
-    EXPECT_EQ(theApp.CreateIngresVnode(), 1) << netutilExit;
+    EXPECT_EQ(components::CreateIngresVnode(), 1) << netutilExit;
     EXPECT_EQ(seenScript, kScriptText);
     EXPECT_FALSE(sim->Exists(kScript));  // the database password does not stay on disk
   }
   sim->SetSystemDirectory("C:\\nocmd");  // the interpreter cannot be started
-  EXPECT_EQ(theApp.CreateIngresVnode(), 1);
+  EXPECT_EQ(components::CreateIngresVnode(), 1);
   EXPECT_FALSE(sim->Exists(kScript));
   ASSERT_EQ(sim->Launches().size(), 2u);
   const os::SimLaunch& run = sim->Launches()[0];
@@ -63,7 +65,7 @@ TEST_F(IngresVnodeTest, HiddenOrReadOnlyOldScriptIsReplaced) {
     sim->WriteFileText(kScript, "old line\r\n");
     sim->SetFileAttributes(kScript, attributes);
     RegisterCmd(0);
-    EXPECT_EQ(theApp.CreateIngresVnode(), 1) << attributes;
+    EXPECT_EQ(components::CreateIngresVnode(), 1) << attributes;
     EXPECT_EQ(seenScript, kScriptText) << attributes;
     EXPECT_FALSE(sim->Exists(kScript)) << attributes;
   }
@@ -86,7 +88,7 @@ TEST_F(IngresVnodeTest, MissingKdbInformationMakesNoVnode) {
     sim->DeleteFile(kScript);
     if (t.scriptBefore) sim->WriteFileText(kScript, *t.scriptBefore);
     Icf(t.icf);
-    EXPECT_EQ(theApp.CreateIngresVnode(), 0) << t.icf;
+    EXPECT_EQ(components::CreateIngresVnode(), 0) << t.icf;
     EXPECT_EQ(sim->ReadFileText(kScript), t.scriptAfter) << t.icf;
   }
   EXPECT_TRUE(sim->Launches().empty());
@@ -99,7 +101,7 @@ TEST_F(IngresVnodeTest, WithoutProgramFilesTheRootIsUsedAndAScriptThatCannotBeOp
   sim->SetCurrentDirectory("C:\\");
   RegisterCmd(0, "C:\\addvnode1.vn");
   // Without Program Files the script lands in the root of the current drive.
-  EXPECT_EQ(theApp.CreateIngresVnode(), 1);
+  EXPECT_EQ(components::CreateIngresVnode(), 1);
   EXPECT_EQ(seenScript, kScriptText);
   ASSERT_EQ(sim->Launches().size(), 1u);
   EXPECT_EQ(sim->Launches()[0].parameters,
@@ -107,7 +109,7 @@ TEST_F(IngresVnodeTest, WithoutProgramFilesTheRootIsUsedAndAScriptThatCannotBeOp
 
   sim->SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                     "C:\\nowhere");
-  EXPECT_EQ(theApp.CreateIngresVnode(), 0);
+  EXPECT_EQ(components::CreateIngresVnode(), 0);
   EXPECT_TRUE(Logged("Setup.exe: Can NOT create a VNode script."));
   EXPECT_EQ(sim->Launches().size(), 1u);
 }

@@ -159,7 +159,7 @@ TEST_F(RestartTest, EngineSetupResults) {
     machine->SetSystemMessage(3010, "Restart required.");
     machine->QueueMessageBoxAnswer(c.answer);
     app::CSetupApp app;
-    EXPECT_EQ(app.RunEngineSetup("C:\\e\\msi.exe"), c.result);
+    EXPECT_EQ(install::RunEngineSetup("C:\\e\\msi.exe"), c.result);
     EXPECT_EQ(StatusCodes(*machine), c.statuses);
     EXPECT_EQ(machine->MessageBoxes().size(), c.boxes);
     EXPECT_EQ(machine->ExitWindowsRequests(), c.exits);

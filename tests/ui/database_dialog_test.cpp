@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/setup_app.h"
+#include "core/outcome.h"
 #include "core/setup_context.h"
 #include "tests/support/launcher_fixture.h"
 
@@ -138,7 +139,7 @@ TEST_F(DatabaseDialogTest, DatabaseDialogComesBeforeTheLanguageDialog) {
       "[LANGUAGE]\nLANGUAGENUMBER=2\n[1033]\nLANGUAGE0=English 1033\nLANGUAGE1=Deutsch 1031\n");
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1031");
-  EXPECT_EQ(theApp.ChooseLanguage(), 1);
+  RunLauncher("");
   std::vector<os::SimDialog> dialogs = sim->Dialogs();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].templateId, 107);
@@ -149,7 +150,7 @@ TEST_F(DatabaseDialogTest, CancelledDatabaseDialogShowsNoLanguageDialog) {
   SetupInf(kSapInf);
   SetupRes(kSapCatalogue);
   sim->QueueDialogAnswer(os::kIdCancel);
-  EXPECT_EQ(theApp.ChooseLanguage(), 0);
+  EXPECT_EQ(RunLauncher(""), app::kExitUserCancelled);
   std::vector<os::SimDialog> dialogs = sim->Dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].templateId, 107);

@@ -1,43 +1,16 @@
-// The Windows program entry point of setup.exe: installs the Win32 ports and runs the
-// launcher.
-#include <windows.h>
-
+// The Windows program entry point of setup.exe: makes the process safe, installs the Win32
+// ports and runs the launcher.
 #include "main/launcher_main.h"
-#include "os/win32/win32_system.h"
-#include "os/win32/win32_ui_port.h"
-
-namespace {
-
-// setup.exe is started from download folders and shares, where anyone may put a DLL beside
-// it: DLLs loaded by name are looked for in the system folder only. The plug-in and its
-// resource library are loaded by full path, with their own folder searched for the DLLs
-// they need (LoadLibraryAlteredSearchPath). Both calls are looked up at
-// run time: Windows before 7 with KB2533623 lacks the first, Windows before XP SP1 both, and
-// an import of either would keep the program from loading there at all.
-void HardenDllSearch() {
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-  constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDefault != nullptr) setDefault(kSearchSystem32);
-  // Without it, at least the current folder (often the medium itself) leaves the search;
-  // older systems keep their own search order.
-  auto setDirectory = reinterpret_cast<SetDllDirectoryFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
-  if (setDirectory != nullptr) setDirectory("");
-}
-
-}  // namespace
+#include "os/win32/process_start.h"
 
 // The runtime's argument text is not used: its start-up code ends the program name at the
 // first byte above 0x7F (compared as a signed char), so a launcher in "C:\Müller\" would
 // hand the tail of its own path to the installer as options. The launcher takes its
 // arguments from the full command line instead.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  HardenDllSearch();
-  os::SetSystem(&os::Win32());
-  os::SetUi(&os::Win32Ui());
+//
+// Declared here as the runtime calls it (C linkage, the stdcall convention, four
+// pointer-sized arguments), so that the entry needs no Windows header: those are the port's.
+extern "C" int __stdcall WinMain(void*, void*, char*, int) {
+  os::StartWin32Process();
   return LauncherMain();
 }

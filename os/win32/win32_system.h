@@ -122,7 +122,7 @@ class Win32System : public System {
   LocalTime LocalTimeNow() override;
 };
 
-// The process's one Win32 port; WinMain installs it with SetSystem(&Win32()).
+// The process's one Win32 port; os::StartWin32Process installs it with SetSystem(&Win32()).
 Win32System& Win32();
 
 }  // namespace os

@@ -21,7 +21,7 @@ class Win32UiPort : public UiPort {
   Handle ShowWaitBox(const std::string& message, Handle font) override;
 };
 
-// The process's one Win32 UI port; WinMain installs it with SetUi(&Win32Ui()), beside
+// The process's one Win32 UI port; os::StartWin32Process installs it with SetUi(&Win32Ui()), beside
 // SetSystem(&Win32()).
 Win32UiPort& Win32Ui();
 

@@ -1,4 +1,5 @@
-/* The ids of the launcher's resources (ui/setup.rc) and of their controls. Plain
+/* The ids of the launcher's resources (ui/setup.rc) and of their controls, spelled once for
+ * the resource script, the dialogs' logic (ui/) and the ports that show them. Plain
  * definitions, so that the resource compiler reads this file too. */
 #pragma once
 

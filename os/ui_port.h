@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os/resource_ids.h"
 #include "os/system.h"
 
 namespace os {
@@ -35,24 +36,25 @@ class MainWindowEvents {
   virtual void OnDestroyed() = 0;
 };
 
-// The launcher's dialogs (templates 100 and 107 of its resources): what they show. The
-// launcher's logic decides the texts, the list and the initial choice; the port only shows
-// the template, sets and reads its controls and answers the user's choice.
+// The launcher's dialogs (templates IDD_LANGUAGE and IDD_DATABASE of its resources): what they
+// show. The launcher's logic decides the texts, the list and the initial choice; the port only
+// shows the template, sets and reads its controls and answers the user's choice.
 struct LanguageDialogSpec {
-  std::string caption;             // the dialog's caption
-  std::string prompt;              // static text 1112
-  std::string okText;              // button IDOK
-  std::string cancelText;          // button IDCANCEL
-  std::vector<std::string> items;  // combo box 1109, in list order (appended, never sorted)
-  int initialSelection = -1;       // the item selected at first; -1: none
-  bool acceptAtOnce = false;       // ends with IDOK at once, as if OK had been pressed
+  std::string caption;     // the dialog's caption
+  std::string prompt;      // static text IDC_PROMPT
+  std::string okText;      // button IDOK
+  std::string cancelText;  // button IDCANCEL
+  // Combo box IDC_LANGUAGE_LIST, in list order (appended, never sorted).
+  std::vector<std::string> items;
+  int initialSelection = -1;  // the item selected at first; -1: none
+  bool acceptAtOnce = false;  // ends with IDOK at once, as if OK had been pressed
 };
 
 struct DatabaseDialogSpec {
   std::string caption;
-  std::string sqlText;      // radio button 1113 (SAP on SQL Server)
-  std::string oracleText;   // radio button 1114 (SAP on Oracle)
-  int checkedRadio = 1113;  // the radio button checked at first (the other is cleared)
+  std::string sqlText;               // radio button IDC_SQLSERVER (SAP on SQL Server)
+  std::string oracleText;            // radio button IDC_ORACLE (SAP on Oracle)
+  int checkedRadio = IDC_SQLSERVER;  // the radio button checked at first (the other is cleared)
 };
 
 class UiPort {
@@ -67,13 +69,14 @@ class UiPort {
   virtual void PaintWindowNow(Handle window) = 0;
 
   // --- Dialogs -----------------------------------------------------------------------
-  // Template 100, modal, without a parent window. Answers kIdOk or kIdCancel (also for the
+  // Template IDD_LANGUAGE, modal, without a parent window. Answers kIdOk or kIdCancel (also for the
   // system menu's close); after kIdOk *selectedIndex is the selected list item (-1: none).
   virtual int RunLanguageDialog(const LanguageDialogSpec& shape, int* selectedIndex) = 0;
-  // Template 107, modal, without a parent window. Answers kIdOk or kIdCancel; after kIdOk
-  // *checkedRadio is the id of the checked radio button (1113 or 1114; 0: neither).
+  // Template IDD_DATABASE, modal, without a parent window. Answers kIdOk or kIdCancel; after kIdOk
+  // *checkedRadio is the id of the checked radio button (IDC_SQLSERVER or IDC_ORACLE; 0:
+  // neither).
   virtual int RunDatabaseDialog(const DatabaseDialogSpec& shape, int* checkedRadio) = 0;
-  // The wait box (template 105): modeless, owned by the desktop window and shown at once
+  // The wait box (template IDD_WAITBOX): modeless, owned by the desktop window and shown at once
   // in the middle of the screen, on the calling thread (whose message pump serves it),
   // its text control showing `message` in `font` (0: the template's font). Answers its
   // window handle (0 when it cannot be made); os::System::DestroyWindow removes it.

@@ -22,14 +22,14 @@ class CDatabaseDlg {
   // Shows the dialog; answers kIdOk (m_strPackage and m_strFolder then hold the choice)
   // or kIdCancel.
   int DoModal();
-  // Checks radio button `id` (1113 or 1114) and clears the other.
+  // Checks radio button `id` (IDC_SQLSERVER or IDC_ORACLE) and clears the other.
   void CheckRadio(int id);
 
   std::string m_strInfPath;        // full path of setup.inf
   std::string m_strPackage;        // output: the chosen package
   std::string m_strFolder;         // output: "SQL" or "Oracle"
-  std::string m_strSqlCaption;     // text of radio button 1113
-  std::string m_strOracleCaption;  // text of radio button 1114
+  std::string m_strSqlCaption;     // text of radio button IDC_SQLSERVER
+  std::string m_strOracleCaption;  // text of radio button IDC_ORACLE
   std::string m_strSqlPackage;     // SAP/SQL, read when the dialog starts
   std::string m_strOraclePackage;  // SAP/Oracle, read when the dialog starts
 

@@ -1,5 +1,5 @@
-// The second half of the install worker: the installer's result becomes a failure text, a
-// status report and perhaps a restart; then the program is told to close.
+#include "install/install_result.h"
+
 #include "core/catalogue.h"
 #include "core/icf_copy.h"
 #include "core/setup_context.h"
@@ -10,7 +10,6 @@
 #include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/after_install.h"
-#include "install/install_worker.h"
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
 #include "install/upgrade_plugin.h"

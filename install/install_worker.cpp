@@ -9,6 +9,7 @@
 #include "fw/system_text.h"
 #include "fw/text.h"
 #include "install/after_install.h"
+#include "install/install_result.h"
 #include "install/msiexec_command.h"
 #include "install/process_runner.h"
 #include "medium/medium.h"

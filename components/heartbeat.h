@@ -49,7 +49,7 @@ class CHeartbeat {
 };
 
 // Ends the setup at once, after stopping the running heartbeat, with the exit code of a
-// shared component that failed its check (app/outcome.h).
+// shared component that failed its check (core/outcome.h).
 [[noreturn]] void EndSetupProcess();
 
 }  // namespace components

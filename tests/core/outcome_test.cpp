@@ -1,6 +1,6 @@
 // Every way a run ends, on the simulated machine: the whole launcher is run once per ending
 // and the exit code, the status messages and the setup log's lines are compared with the
-// outcome table (app/outcome.h) and the deployment guide (docs/deployment.md).
+// outcome table (core/outcome.h) and the deployment guide (docs/deployment.md).
 #include "core/outcome.h"
 
 #include <gtest/gtest.h>

@@ -43,9 +43,7 @@ bool Undefined1252(unsigned char byte) {
 bool Lead932(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
-bool Trail932(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
+bool Trail932(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 // Single bytes without a character: 0x80, 0xA0 and 0xFD-0xFF.
 bool Undefined932(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
@@ -54,20 +52,20 @@ bool Undefined932(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || b
 std::uint32_t CodePageOfLanguage(const std::string& languageId) {
   unsigned long id = std::strtoul(languageId.c_str(), nullptr, 10);
   switch (id & 0x3FF) {  // the primary language
-    case 0x03:  // Catalan
-    case 0x06:  // Danish
-    case 0x07:  // German
-    case 0x09:  // English
-    case 0x0A:  // Spanish
-    case 0x0B:  // Finnish
-    case 0x0C:  // French
-    case 0x0F:  // Icelandic
-    case 0x10:  // Italian
-    case 0x13:  // Dutch
-    case 0x14:  // Norwegian
-    case 0x16:  // Portuguese
-    case 0x1D:  // Swedish
-    case 0x2D:  // Basque
+    case 0x03:           // Catalan
+    case 0x06:           // Danish
+    case 0x07:           // German
+    case 0x09:           // English
+    case 0x0A:           // Spanish
+    case 0x0B:           // Finnish
+    case 0x0C:           // French
+    case 0x0F:           // Icelandic
+    case 0x10:           // Italian
+    case 0x13:           // Dutch
+    case 0x14:           // Norwegian
+    case 0x16:           // Portuguese
+    case 0x1D:           // Swedish
+    case 0x2D:           // Basque
       return 1252;
     case 0x11:  // Japanese
       return 932;

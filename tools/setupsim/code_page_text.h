@@ -16,8 +16,8 @@ std::uint32_t CodePageOfLanguage(const std::string& languageId);
 // character of it, an incomplete double-byte character, or UTF-8 text in a single-byte
 // code page (each accented letter shown as two characters).
 struct TextFault {
-  bool utf8 = false;    // UTF-8 text: most likely saved in the wrong encoding
-  std::size_t at = 0;   // the first bad byte, from 0
+  bool utf8 = false;   // UTF-8 text: most likely saved in the wrong encoding
+  std::size_t at = 0;  // the first bad byte, from 0
 };
 std::optional<TextFault> CheckCodePageText(const std::string& text, std::uint32_t codePage);
 

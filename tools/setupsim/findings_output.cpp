@@ -10,10 +10,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Code page 1252's characters 0x80-0x9F (U+FFFD where it has none).
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr char16_t k1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 void AppendUtf8(char16_t c, std::string* out) {
   if (c < 0x80) {
@@ -175,8 +175,8 @@ void PrintFindingsSarif(const std::vector<Finding>& findings, const std::string&
   for (std::size_t i = 0; i < rules.size(); ++i)
     out << (i ? "," : "") << "\n{\"id\":" << JsonText(rules[i].name)
         << ",\"shortDescription\":{\"text\":" << JsonText(rules[i].description) << "}}";
-  out << "]}},\n\"originalUriBaseIds\":{\"MEDIUM\":{\"uri\":"
-      << JsonText(FolderUri(mediumFolder)) << "}},\n\"results\":[";
+  out << "]}},\n\"originalUriBaseIds\":{\"MEDIUM\":{\"uri\":" << JsonText(FolderUri(mediumFolder))
+      << "}},\n\"results\":[";
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const Finding& f = findings[i];
     std::string where = Where(f);

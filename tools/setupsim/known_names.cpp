@@ -51,11 +51,9 @@ bool IsLanguageSection(const std::string& file, const std::string& section) {
   return file == app::kSetupResName && app::IsLanguageNumber(section);
 }
 
-bool InSection(const app::MediumName& name, const std::string& file,
-               const std::string& section) {
+bool InSection(const app::MediumName& name, const std::string& file, const std::string& section) {
   if (file != name.file) return false;
-  return name.section ? fw::EqualsNoCase(section, name.section)
-                      : IsLanguageSection(file, section);
+  return name.section ? fw::EqualsNoCase(section, name.section) : IsLanguageSection(file, section);
 }
 
 bool Matches(const app::MediumName& name, const std::string& key) {
@@ -66,8 +64,8 @@ bool Matches(const app::MediumName& name, const std::string& key) {
 
 // The spelling of `name` that a known entry suggests, numbered keys with their number.
 std::optional<std::string> Suggest(const app::MediumName& known, const std::string& key) {
-  if (!known.numbered) return Near(key, known.key) ? std::optional<std::string>(known.key)
-                                                   : std::nullopt;
+  if (!known.numbered)
+    return Near(key, known.key) ? std::optional<std::string>(known.key) : std::nullopt;
   auto [base, number] = SplitNumber(key);
   if (!Near(base, known.key)) return std::nullopt;
   return std::string(known.key) + (number.empty() ? "<n>" : number);

@@ -10,9 +10,9 @@
 
 namespace setupsim {
 
-constexpr std::uint32_t kInstallLogFailure = 1622;     // ERROR_INSTALL_LOG_FAILURE
-constexpr std::uint32_t kPackageOpenFailed = 1619;     // ERROR_INSTALL_PACKAGE_OPEN_FAILED
-constexpr std::uint32_t kTransformOpenFailed = 1624;   // ERROR_INSTALL_TRANSFORM_FAILURE
+constexpr std::uint32_t kInstallLogFailure = 1622;    // ERROR_INSTALL_LOG_FAILURE
+constexpr std::uint32_t kPackageOpenFailed = 1619;    // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+constexpr std::uint32_t kTransformOpenFailed = 1624;  // ERROR_INSTALL_TRANSFORM_FAILURE
 
 std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
                                      std::uint32_t otherwise);

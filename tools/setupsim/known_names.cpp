@@ -12,15 +12,9 @@ namespace setupsim {
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return text;
-}
-
 // Edits (insert, delete, change, swap of neighbours) from a to b, ignoring case.
 std::size_t Distance(const std::string& a, const std::string& b) {
-  const std::string x = Lower(a), y = Lower(b);
+  const std::string x = fw::ToLowerAscii(a), y = fw::ToLowerAscii(b);
   std::vector<std::vector<std::size_t>> d(x.size() + 1, std::vector<std::size_t>(y.size() + 1));
   for (std::size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
   for (std::size_t j = 0; j <= y.size(); ++j) d[0][j] = j;

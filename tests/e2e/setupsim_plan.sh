@@ -49,6 +49,8 @@ e2e_new_medium
 e2e_add_recording_msiexec
 e2e_medium_catalogue
 echo "package stand-in" >"$MEDIUM_DIR/agent.msi"
+# setupsim's installer, as Windows', ends with 1624 without the transform it is given.
+echo "transform stand-in" >"$MEDIUM_DIR/1033.mst"
 
 # case: multi-language, package key, arguments
 check() {

@@ -101,19 +101,23 @@ std::optional<std::string> NearestSection(const std::string& file, const std::st
 
 std::optional<std::string> NearestKey(const std::string& file, const std::string& section,
                                       const std::string& name) {
-  std::optional<std::string> best;
-  std::size_t bestDistance = ~std::size_t{0};
-  for (const app::MediumName& known : app::kMediumNames) {
-    if (!InSection(known, file, section)) continue;
-    std::optional<std::string> suggestion = Suggest(known, name);
-    if (!suggestion) continue;
-    std::size_t d = Distance(name, *suggestion);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = suggestion;
+  // A key of the section first; else one of another section, named with it.
+  for (bool own : {true, false}) {
+    std::optional<std::string> best;
+    std::size_t bestDistance = ~std::size_t{0};
+    for (const app::MediumName& known : app::kMediumNames) {
+      if (own ? !InSection(known, file, section) : file != known.file || !known.section) continue;
+      std::optional<std::string> suggestion = Suggest(known, name);
+      if (!suggestion) continue;
+      std::size_t d = Distance(name, *suggestion);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = own ? *suggestion : *suggestion + " of [" + known.section + "]";
+      }
     }
+    if (best) return best;
   }
-  return best;
+  return std::nullopt;
 }
 
 std::optional<std::string> SectionReading(const std::string& file, const std::string& section,

@@ -13,8 +13,9 @@ bool ChecksNamesOf(const std::string& file);
 bool IsKnownSection(const std::string& file, const std::string& section);
 // Keys of a language section of setupres.ini are the catalogue's own: all are known.
 bool IsKnownKey(const std::string& file, const std::string& section, const std::string& key);
-// The known section or key (in `section`, or in any section when it is read from
-// another) nearest in spelling to `name`, when one is near enough to be meant.
+// The known section or key nearest in spelling to `name`, when one is near enough to be
+// meant: a key of `section` first, else one of another section ("SystemVersion of
+// [Setup]").
 std::optional<std::string> NearestSection(const std::string& file, const std::string& name);
 std::optional<std::string> NearestKey(const std::string& file, const std::string& section,
                                       const std::string& name);

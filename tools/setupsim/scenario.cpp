@@ -118,20 +118,25 @@ std::string OsPresetNamed(const std::string& name) {
 }
 
 std::string Usage() {
-  std::string systems;
+  // The names of --os, wrapped below the option's text.
+  const std::string indent(23, ' ');
+  std::string systems = indent;
+  std::size_t lineStart = 0;
   for (const OsPreset& p : OsPresets()) {
-    std::string entry = std::string(" ") + p.name;
-    std::size_t lineStart = systems.rfind('\n');
-    if (systems.size() - (lineStart == std::string::npos ? 0 : lineStart) + entry.size() > 78)
-      systems += "\n                      ";
-    systems += entry;
+    if (systems.size() - lineStart + std::string(p.name).size() > 78) {
+      systems += "\n";
+      lineStart = systems.size();
+      systems += indent;
+    } else if (systems.size() > lineStart + indent.size()) {
+      systems += " ";
+    }
+    systems += p.name;
   }
   return "usage: setupsim [options] MEDIUM-FOLDER\n"
          "       setupsim --check [--format text|json|sarif] [--fail-on SEVERITY] MEDIUM-FOLDER\n"
          "Runs setup.exe's start-up and install logic on the medium against a simulated\n"
          "machine and prints what it would do. Nothing on this machine is changed.\n"
-         "  --os NAME            the system (default xp; win10 is 10, server2019 is 2019):\n"
-         "                     " +
+         "  --os NAME            the system (default xp; win10 is 10, server2019 is 2019):\n" +
          systems +
          "\n"
          "  --cpu NAME           x86 x64 ia64 (x64 and ia64 mean 64-bit Windows; default x86)\n"

@@ -75,6 +75,12 @@ int RefusePlatformNamed(const std::string& name) {
 
 }  // namespace
 
+bool ListsNtFamily(const std::string& listed) {
+  for (const app::PlatformToken& platform : app::kPlatformTokens)
+    if (platform.admitsNtFamily && fw::Contains(listed, platform.token)) return true;
+  return false;
+}
+
 // Admits the machine when the medium's SystemVersion list names its platform.
 int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
@@ -104,7 +110,7 @@ int CheckPlatform(const std::string& productName) {
     if (processor == checks::kProcessorX64 && !lists(app::kPlatformAmd64))
       return RefusePlatformNamed(app::kPlatformAmd64);
   }
-  if (!lists(app::kPlatformWinnt) && !lists(app::kPlatformWinXP64) && !lists(app::kPlatformAmd64))
+  if (!ListsNtFamily(listed))
     return RefusePlatformNamed(std::string(app::kPlatformWinnt) + kNtFamilyName);
   if (!checks::IsOsVersionAtLeast(4, 0, 0)) return RefusePlatformNamed("Winnt 3.51");
 

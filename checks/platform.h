@@ -10,6 +10,10 @@ namespace checks {
 // answers 0. productName fills the refusal of an NT 4.0 before Service Pack 6.
 int CheckPlatform(const std::string& productName);
 
+// Whether a SystemVersion list lets NT systems past the family check: it holds a token of
+// medium/medium.h's table that admits the NT family (case-sensitively, anywhere in the text).
+bool ListsNtFamily(const std::string& listed);
+
 // 1 when the running Windows is at least major.minor (and, for NT, the service pack).
 int IsOsVersionAtLeast(unsigned major, unsigned minor, unsigned servicePack);
 

@@ -1,5 +1,6 @@
 #include "checks/single_instance.h"
 
+#include "core/catalogue.h"
 #include "core/setup_context.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
@@ -22,7 +23,8 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
     std::string text =
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgAnotherSetupRunning),
                           "", fw::kPathBuffer);
-    if (!text.empty()) fw::AppMessageBox(fw::FormatText(text, {name}), os::kMbOk);
+    if (!text.empty())
+      fw::AppMessageBox(fw::FormatText(app::CatalogueLineBreaks(text), {name}), os::kMbOk);
   }
   return 1;
 }

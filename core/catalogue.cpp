@@ -20,7 +20,23 @@ std::string GetMessageTextByKey(const std::string& key) {
   std::string text = sys.ProfileString(c.setupResPath, c.language, key, kMissing, kCatalogueBuffer);
   if (fw::EqualsNoCase(text, kMissing))
     text = sys.ProfileString(c.setupResPath, kFallbackLanguage, key, kMissing, kCatalogueBuffer);
-  return text;
+  return CatalogueLineBreaks(text);
+}
+
+std::string CatalogueLineBreaks(const std::string& text) {
+  os::System& sys = os::sys();
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (sys.IsDbcsLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size()) {
+      out += text.substr(i++, 2);
+    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::string GetMessageText(int number) { return GetMessageTextByKey(std::to_string(number)); }

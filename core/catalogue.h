@@ -6,9 +6,14 @@
 namespace app {
 
 // Section `language`, then section "1033"; "NULL" (any case) counts as missing, and a
-// message that neither holds comes back as "NULL". Cut to 519 bytes.
+// message that neither holds comes back as "NULL". Cut to 519 bytes, then line breaks made.
 std::string GetMessageText(int number);
 std::string GetMessageTextByKey(const std::string& key);
+
+// A catalogue text as it is shown: an INI value is one line, so a catalogue writes a line
+// break as the two characters "\n", which become a line feed. Double-byte characters are
+// stepped over whole: a trail byte with a backslash's value starts no "\n".
+std::string CatalogueLineBreaks(const std::string& text);
 
 // The system default language as a language id text; Spanish with the modern sort
 // (3082) counts as the traditional sort (1034).

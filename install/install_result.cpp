@@ -35,7 +35,8 @@ std::string FailureTextFor(std::uint32_t code) {
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
                           kMessage10Default, fw::kPathBuffer);
     if (!message10.empty())
-      text = fw::CutToBuffer(fw::FormatText(message10, {c.msiLogPath}), kFormattedText);
+      text = fw::CutToBuffer(fw::FormatText(app::CatalogueLineBreaks(message10), {c.msiLogPath}),
+                             kFormattedText);
   }
   return text;
 }

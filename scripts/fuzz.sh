@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll
-  msiexec_line command_text language_list statusmon)
+  msiexec_line command_text language_list statusmon setupsim_options)
 OUT=build/fuzz
 
 build_targets() {

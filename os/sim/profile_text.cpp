@@ -29,21 +29,27 @@ std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage) {
 std::vector<ProfileSection> ParseProfile(const std::string& text) {
   std::vector<ProfileSection> sections(1);  // keys before the first section: section ""
   std::size_t i = 0;
+  int number = 1;  // of the line that starts at i
   while (i < text.size()) {
     std::size_t end = text.find_first_of("\r\n", i);
     if (end == std::string::npos) end = text.size();
     std::string line = TrimProfile(text.substr(i, end - i));
+    const int lineNumber = number;
     i = text.find_first_not_of("\r\n", end);
     if (i == std::string::npos) i = text.size();
+    // CR LF, LF and a lone CR each end one line.
+    for (std::size_t k = end; k < i; ++k)
+      if (text[k] == '\n' || k + 1 >= i || text[k + 1] != '\n') ++number;
     if (line.empty()) continue;
     if (line[0] == '[') {
       std::size_t close = line.rfind(']');
       if (close != std::string::npos && close > 0) {
-        sections.push_back(ProfileSection{TrimProfile(line.substr(1, close - 1)), {}});
+        sections.push_back(ProfileSection{TrimProfile(line.substr(1, close - 1)), {}, lineNumber});
         continue;
       }
     }
     ProfileKey key;
+    key.line = lineNumber;
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
       key.name = line;

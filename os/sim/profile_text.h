@@ -24,11 +24,13 @@ namespace sim {
 struct ProfileKey {
   std::string name;
   std::optional<std::string> value;  // none: a line without '='
+  int line = 0;                      // where it stands in the file, from 1
 };
 
 struct ProfileSection {
   std::string name;
   std::vector<ProfileKey> keys;
+  int line = 0;  // of its header; 0 for the "" section
 };
 
 std::string TrimProfile(const std::string& text);

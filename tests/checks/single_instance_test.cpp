@@ -13,11 +13,12 @@ constexpr const char* kCatalogue =
     "[1033]\n"
     "AGENT=Backup Agent\n"
     "BAD=Backup\\Agent\n"
-    "9014=Setup detects another %s setup program is already running!\n"
+    "9014=Setup detects another %s setup program is already running!\\nPlease close it.\n"
     "[1031]\n"
     "AGENT=Backup Agent\n";
+// The catalogue's "\\n" is a line break.
 constexpr const char* kAlreadyRunning =
-    "Setup detects another Backup Agent setup program is already running!";
+    "Setup detects another Backup Agent setup program is already running!\nPlease close it.";
 
 using SingleInstanceTest = LauncherTest;
 

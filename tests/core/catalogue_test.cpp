@@ -30,6 +30,31 @@ TEST_F(CatalogueTest, LanguageSectionThenEnglishThenNull) {
   EXPECT_EQ(app::GetMessageTextByKey("LONG"), std::string(519, 'x'));
 }
 
+// An INI value is one line: a catalogue writes a line break as "\\n". In code page 932 the
+// second byte of a double-byte character may have a backslash's value ("\x95\x5C" is one
+// character) and starts no line break.
+TEST_F(CatalogueTest, BackslashNIsALineBreak) {
+  struct Case {
+    std::uint32_t codePage;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {1252, "Cannot load %s.\\nThis process will be terminated.",
+       "Cannot load %s.\nThis process will be terminated."},
+      {1252, "a\\n\\nb\\", "a\n\nb\\"},
+      {1252, "C:\\new\\x", "C:\new\\x"},
+      {932, "\x95\x5Cn", "\x95\x5Cn"},
+      {932, "\x95\x5C\\n", "\x95\x5C\n"},
+  };
+  for (const Case& c : cases) {
+    sim->SetCodePage(c.codePage);
+    EXPECT_EQ(app::CatalogueLineBreaks(c.text), c.shown) << c.text;
+  }
+  sim->SetCodePage(1252);
+  SetupRes("[1033]\n9013=Cannot load %s.\\nThis process will be terminated.\n");
+  EXPECT_EQ(app::GetMessageText(9013), "Cannot load %s.\nThis process will be terminated.");
+}
+
 TEST_F(CatalogueTest, MissingCatalogueGivesNull) {
   sim->DeleteFile(kMedium + "setupres.ini");
   EXPECT_EQ(app::GetMessageText(9011), "NULL");

@@ -6,6 +6,15 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 SETUPSIM="${SETUPSIM:-$E2E_ROOT/build/native/tools/setupsim/setupsim}"
 [ -x "$SETUPSIM" ] || e2e_skip "setupsim not built (native build): $SETUPSIM"
+# The sample media as the build assembles them check clean: not even a note. (Their
+# folders in samples/ lack what the build adds: the packages, transforms and programs.)
+for medium in sample-medium sap-medium; do
+  e2e_require_file "$medium" "$(dirname "$SETUP_EXE")/$medium/setup.inf"
+  findings=$(ASAN_OPTIONS=detect_leaks=0 "$SETUPSIM" --check --fail-on note \
+    "$(dirname "$SETUP_EXE")/$medium") || e2e_fail "setupsim --check $medium:"$'\n'"$findings"
+done
+e2e_log "the sample media as built check clean"
+
 e2e_start_wine
 # setupsim gets Wine's TEMP folder and system language.
 TEMP_WIN=$(e2e_temp_win)
@@ -40,6 +49,8 @@ e2e_new_medium
 e2e_add_recording_msiexec
 e2e_medium_catalogue
 echo "package stand-in" >"$MEDIUM_DIR/agent.msi"
+# setupsim's installer, as Windows', ends with 1624 without the transform it is given.
+echo "transform stand-in" >"$MEDIUM_DIR/1033.mst"
 
 # case: multi-language, package key, arguments
 check() {

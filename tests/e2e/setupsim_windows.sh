@@ -29,6 +29,9 @@ same_as_native() {
     e2e_fail "setupsim.exe $* $folder_win: exit $windows_rc, native $native_rc:"$'\n'"$windows"
   native=${native//"$folder"/MEDIUM}
   windows=${windows//"$folder_win"/MEDIUM}
+  # A finding's path joins the folder and the file with the system's own separator.
+  windows=${windows//MEDIUM\\/MEDIUM\/}
+  windows=${windows//\\: /\/: }
   [ "$windows" = "$native" ] || e2e_fail "setupsim.exe $* $folder_win differs from setupsim:
 $(diff <(echo "$native") <(echo "$windows"))"
   e2e_log "same: $* $folder (exit $native_rc)"

@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "core/catalogue.h"
+#include "core/setup_context.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
 #include "os/sim/sim_machine.h"
@@ -28,6 +30,13 @@ std::string Guide() {
 std::string Example(const std::string& guide, const std::string& key) {
   std::smatch match;
   std::regex row("\\| `" + key + "` \\|[^\\n]*\\| `" + key + "=([^`]*)` \\|");
+  return std::regex_search(guide, match, row) ? match[1].str() : std::string();
+}
+
+// The English text of a message's row in the catalogue's table: its last cell.
+std::string EnglishText(const std::string& guide, const std::string& number) {
+  std::smatch match;
+  std::regex row("\\n\\| " + number + " \\|[^\\n]*\\| ([^|\\n]*) \\|\\n");
   return std::regex_search(guide, match, row) ? match[1].str() : std::string();
 }
 
@@ -56,6 +65,20 @@ TEST(GuideExamplesTest, SharedComponentCommandsStartTheMediumsInstallers) {
     ASSERT_TRUE(install::ResolveCommand(t.filled, &resolved));
     EXPECT_EQ(resolved.program, t.program);
   }
+}
+
+// The guide's English texts write a line break as "\\n", and the catalogue shows them so.
+TEST(GuideExamplesTest, CatalogueTextsBreakLinesWhereTheGuideSays) {
+  os::ScopedSimMachine sim;
+  sim->WriteFileText("D:\\setupres.ini", "[1033]\n9013=" + EnglishText(Guide(), "9013") +
+                                             "\n9014=" + EnglishText(Guide(), "9014") + "\n");
+  app::ResetContext();
+  app::Ctx().setupResPath = "D:\\setupres.ini";
+  app::Ctx().language = "1033";
+  EXPECT_EQ(app::GetMessageText(9013), "Cannot load %s.\nThis process will be terminated.");
+  EXPECT_NE(app::GetMessageText(9014).find("running!\nPlease close"), std::string::npos)
+      << app::GetMessageText(9014);
+  app::ResetContext();
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <filesystem>
 
+#include "os/sim/sim_machine.h"
+#include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan.h"
 #include "tools/setupsim/scenario.h"
+#include "tools/setupsim/simulated_installer.h"
 
 namespace {
 
@@ -119,3 +122,102 @@ TEST(SetupSimPlanTest, RootAndTempKeepTheirSeparatorInEachCodePage) {
       "msiexec.exe /i \"C:\\" + hyou + "\\agent.msi\" SETUPDIR=\"C:\\" + hyou + "\\\" /q ";
   EXPECT_EQ(r.msiexecCommandLine->substr(0, head.size()), head);
 }
+
+namespace {
+
+// The simulated installer ends as Windows' does when its command line names what is not
+// there, checking in Windows' order: the log it opens first, the package, the transforms
+// (looked for beside the package).
+TEST(SetupSimPlanTest, InstallerFailsAsWindowsForWhatIsMissing) {
+  struct Case {
+    const char* commandLine;
+    std::uint32_t exitCode;
+  } cases[] = {
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst /lv \"C:\\TEMP\\a.log\"", 3010},
+      {"msiexec.exe /i \"D:\\other.msi\" TRANSFORMS=1033.mst", 1619},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1031.mst", 1624},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst;1031.mst", 1624},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=:embedded", 3010},
+      {"msiexec.exe /i agent.msi TRANSFORMS=1033.mst", 3010},  // in the folder it runs in
+      {"msiexec.exe /i \"D:\\pkg\\agent.msi\" TRANSFORMS=1033.mst", 1624},
+      {"msiexec.exe /i \"D:\\other.msi\" /lv \"C:\\Logs\\Agent\\a.log\"", 1622},
+      {"msiexec.exe /i \"D:\\agent.msi\" /l*v \"C:\\Logs\\a.log\"", 1622},
+  };
+  os::SimMachine machine;
+  machine.MakeDirectory("C:\\TEMP");
+  machine.MakeDirectory("D:\\pkg");
+  machine.WriteFileText("D:\\agent.msi", "package");
+  machine.WriteFileText("D:\\pkg\\agent.msi", "package");
+  machine.WriteFileText("D:\\1033.mst", "transform");
+  for (const Case& c : cases) {
+    os::SimLaunch launch;
+    launch.commandLine = c.commandLine;
+    launch.workDir = "D:\\";
+    EXPECT_EQ(setupsim::SimulatedInstallerExit(machine, launch, 3010), c.exitCode) << c.commandLine;
+  }
+}
+
+TEST(SetupSimPlanTest, MissingPackageEndsTheDryRunWith1619) {
+  setupsim::Scenario s = On("missing_package");
+  s.commandLine = "/q";
+  EXPECT_EQ(Plan(s).exitCode, 1619u);
+}
+
+// The names of Windows people use, with the version each reports.
+TEST(SetupSimPlanTest, OsNamesOfEveryWindowsVersion) {
+  struct Case {
+    const char* name;
+    const char* preset;
+    const char* description;
+  } cases[] = {
+      {"xp", "xp", "(NT 5.1)"},
+      {"2003", "2003", "(NT 5.2)"},
+      {"Vista", "vista", "(NT 6.0)"},
+      {"7", "7", "(NT 6.1)"},
+      {"win8", "8", "(NT 6.2)"},
+      {"8.1", "8.1", "(NT 6.3)"},
+      {"win10", "10", "(NT 10.0.19045)"},
+      {"11", "11", "(NT 10.0.22631)"},
+      {"server2008r2", "2008r2", "Server 2008 R2 SP1 (NT 6.1)"},
+      {"2019", "2019", "Server 2019 (NT 10.0.17763)"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<setupsim::Scenario> s = setupsim::ParseOptions({"--os", c.name, "m"}, &error);
+    ASSERT_TRUE(s) << c.name << ": " << error;
+    EXPECT_EQ(s->os, c.preset);
+    EXPECT_NE(setupsim::DescribeSystem(*s).find(c.description), std::string::npos)
+        << setupsim::DescribeSystem(*s);
+  }
+}
+
+// A value the registry cannot hold is a usage error (the caller exits with 2), never a
+// crash of the parse or of the machine's set-up.
+TEST(SetupSimPlanTest, RegistryValuesAreCheckedAsTheyAreParsed) {
+  struct Case {
+    const char* option;
+    bool accepted;
+    std::string data;
+  } cases[] = {
+      {"SOFTWARE\\X\\v=hex:zz", false, ""},
+      {"SOFTWARE\\X\\v=hex:0", false, ""},
+      {"SOFTWARE\\X\\v=dword:abc", false, ""},
+      {"SOFTWARE\\X\\v=dword:4294967296", false, ""},
+      {"SOFTWARE\\X\\v=dword:-1", false, ""},
+      {"SOFTWARE\\X\\v=dword:", false, ""},
+      {"v=sz:text", false, ""},
+      {"SOFTWARE\\X\\v=hex:0B,34", true, "\x0B\x34"},
+      {"SOFTWARE\\X\\v=dword:0x01020304", true, "\x04\x03\x02\x01"},
+      {"SOFTWARE\\X\\v=sz:a=b", true, "a=b"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<setupsim::Scenario> s = setupsim::ParseOptions({"--reg", c.option, "m"}, &error);
+    EXPECT_EQ(s.has_value(), c.accepted) << c.option << ": " << error;
+    if (s && c.accepted) {
+      EXPECT_EQ(s->registry.at(0).data, c.data) << c.option;
+    }
+  }
+}
+
+}  // namespace

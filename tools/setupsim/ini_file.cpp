@@ -20,7 +20,8 @@ IniFile IniFile::Load(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   ini.sections_ = os::sim::ParseProfile(os::sim::DecodeProfile(bytes.str(), kCodePage));
-  ini.sections_.erase(ini.sections_.begin());  // the keys before the first section
+  ini.before_ = ini.sections_.front().keys;
+  ini.sections_.erase(ini.sections_.begin());
   return ini;
 }
 
@@ -42,6 +43,14 @@ std::vector<std::string> IniFile::Keys(const std::string& section) const {
       if (k.name[0] != ';' && os::sim::FindProfileKey(*s, k.name, kCodePage) == &k)
         out.push_back(k.name);
   return out;
+}
+
+int IniFile::LineOf(const std::string& section, const std::string& key) const {
+  const os::sim::ProfileSection* s = Find(section);
+  if (!s) return 0;
+  const os::sim::ProfileKey* k =
+      key.empty() ? nullptr : os::sim::FindProfileKey(*s, key, kCodePage);
+  return k ? k->line : s->line;
 }
 
 bool IniFile::HasSection(const std::string& section) const { return Find(section) != nullptr; }

@@ -24,6 +24,14 @@ class IniFile {
   // Windows' too, but no name the launcher reads starts with ";".
   std::vector<std::string> Keys(const std::string& section) const;
   bool HasSection(const std::string& section) const;
+  // Every section as written, repeated names included, in file order; the keys before
+  // the first section are not among them.
+  const std::vector<os::sim::ProfileSection>& AllSections() const { return sections_; }
+  // Lines written before the first section: no section name finds them.
+  const std::vector<os::sim::ProfileKey>& KeysBeforeSections() const { return before_; }
+  // The line of the key that answers (of the section's header without a key or when the
+  // key is missing); 0 when the section is missing too.
+  int LineOf(const std::string& section, const std::string& key) const;
   // The value the launcher reads; none for a missing key or a line without "=".
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
   // As GetPrivateProfileInt reads it.
@@ -39,6 +47,7 @@ class IniFile {
   const os::sim::ProfileSection* Find(const std::string& section) const;
   bool exists_ = false;
   std::vector<os::sim::ProfileSection> sections_;
+  std::vector<os::sim::ProfileKey> before_;
 };
 
 }  // namespace setupsim

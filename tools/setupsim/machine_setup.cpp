@@ -9,6 +9,8 @@
 #include "core/catalogue.h"
 #include "core/setup_context.h"
 #include "medium/medium.h"
+#include "tools/setupsim/os_presets.h"
+#include "tools/setupsim/simulated_installer.h"
 
 namespace setupsim {
 
@@ -19,47 +21,9 @@ namespace fs = std::filesystem;
 constexpr const char* kSystemFolder = "C:\\WINDOWS\\system32";
 constexpr const char* kProductsKey = "SOFTWARE\\Quorvane\\Norvale Tessmark\\Products";
 
-struct OsPreset {
-  const char* name;
-  const char* title;
-  os::OsVersion version;
-};
-
-os::OsVersion Nt(std::uint32_t major, std::uint32_t minor, std::uint32_t build,
-                 std::uint16_t servicePack) {
-  os::OsVersion v;
-  v.major = major;
-  v.minor = minor;
-  v.build = build;
-  v.platformId = os::kPlatformNt;
-  v.servicePackMajor = servicePack;
-  if (servicePack) v.csdVersion = "Service Pack " + std::to_string(servicePack);
-  return v;
-}
-
-std::vector<OsPreset> Presets() {
-  os::OsVersion win98;
-  win98.major = 4;
-  win98.minor = 10;
-  win98.build = 2222;
-  win98.platformId = os::kPlatformWindows;
-  return {
-      {"win98", "Windows 98", win98},
-      {"nt351", "Windows NT 3.51", Nt(3, 51, 1057, 5)},
-      {"nt4sp5", "Windows NT 4.0 SP5", Nt(4, 0, 1381, 5)},
-      {"nt4sp6", "Windows NT 4.0 SP6", Nt(4, 0, 1381, 6)},
-      {"2000", "Windows 2000 SP4 (NT 5.0)", Nt(5, 0, 2195, 4)},
-      {"xp", "Windows XP SP2 (NT 5.1)", Nt(5, 1, 2600, 2)},
-      {"2003", "Windows Server 2003 SP1 (NT 5.2)", Nt(5, 2, 3790, 1)},
-      {"vista", "Windows Vista SP1 (NT 6.0)", Nt(6, 0, 6001, 1)},
-  };
-}
-
 const OsPreset& PresetOf(const std::string& name) {
-  static const std::vector<OsPreset> presets = Presets();
-  for (const OsPreset& p : presets)
-    if (name == p.name) return p;
-  return presets[5];
+  const OsPreset* preset = FindOsPreset(name);
+  return preset ? *preset : *FindOsPreset("xp");
 }
 
 std::string Lower(std::string text) {
@@ -157,15 +121,10 @@ bool LoadMedium(const Scenario& scenario, PlanMachine& machine, std::string* err
 
 void SetRegistry(PlanMachine& machine, const RegistryValue& r) {
   if (r.type == "sz") {
-    machine.SetRegString(r.keyPath, r.name, r.value);
-  } else if (r.type == "dword") {
-    machine.SetRegDword(r.keyPath, r.name,
-                        static_cast<std::uint32_t>(std::stoul(r.value, nullptr, 0)));
+    machine.SetRegString(r.keyPath, r.name, r.data);
   } else {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < r.value.size(); i += 2)
-      bytes += static_cast<char>(std::stoi(r.value.substr(i, 2), nullptr, 16));
-    machine.SetRegValue(r.keyPath, r.name, 3 /* REG_BINARY */, bytes);
+    machine.SetRegValue(r.keyPath, r.name,
+                        r.type == "dword" ? 4 /* REG_DWORD */ : 3 /* REG_BINARY */, r.data);
   }
 }
 
@@ -216,7 +175,10 @@ bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string*
   // A Windows Installer recent enough that no engine update is due.
   machine.SetFileVersion(std::string(kSystemFolder) + "\\msi.dll", os::FileVersion{3, 1, 4000, 0});
   std::string msiexec = std::string(kSystemFolder) + "\\msiexec.exe";
-  machine.RegisterProgramExitCode(msiexec, ExitCodeOf(scenario, msiexec));
+  std::uint32_t installerCode = ExitCodeOf(scenario, msiexec);
+  machine.RegisterProgram(msiexec, [installerCode](os::SimMachine& m, const os::SimLaunch& l) {
+    return SimulatedInstallerExit(m, l, installerCode);
+  });
   // Programs named by a full path live wherever the scenario puts them.
   for (const auto& [program, code] : scenario.exitCodes)
     if (program.find('\\') != std::string::npos) machine.RegisterProgramExitCode(program, code);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "os/sim/sim_state.h"
+#include "tools/setupsim/medium_check.h"
+#include "tools/setupsim/os_presets.h"
 
 namespace setupsim {
 
@@ -53,6 +55,34 @@ bool SplitAssignment(const std::string& text, std::string* name, std::string* va
   return true;
 }
 
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// Pairs of hex digits, each pair a byte, optionally separated by commas: "0b34", "0b,34".
+bool ParseHexBytes(const std::string& text, std::string* bytes) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ',' && i > 0 && i + 1 < text.size()) ++i;
+    if (i + 1 >= text.size() || HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0) return false;
+    *bytes += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
+    i += 2;
+  }
+  return true;
+}
+
+// A 32-bit number, decimal or 0x hex, without a sign.
+bool ParseDword(const std::string& text, std::string* bytes) {
+  long long n = 0;
+  if (text.empty() || text[0] == '-' || text[0] == '+' || !ParseNumber(text, &n) || n < 0 ||
+      n > 0xFFFFFFFFLL)
+    return false;
+  for (int i = 0; i < 4; ++i) *bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
+  return true;
+}
+
 // KEY\NAME=TYPE:VALUE
 bool ParseRegistry(const std::string& text, RegistryValue* out) {
   std::size_t eq = text.find('=');
@@ -61,26 +91,54 @@ bool ParseRegistry(const std::string& text, RegistryValue* out) {
   std::string typed = text.substr(eq + 1);
   std::size_t slash = path.rfind('\\');
   std::size_t colon = typed.find(':');
-  if (slash == std::string::npos || colon == std::string::npos) return false;
+  if (slash == std::string::npos || slash == 0 || colon == std::string::npos) return false;
   out->keyPath = path.substr(0, slash);
   out->name = path.substr(slash + 1);
   out->type = Lower(typed.substr(0, colon));
   out->value = typed.substr(colon + 1);
-  return out->type == "sz" || out->type == "dword" || out->type == "hex";
+  if (out->type == "sz") {
+    out->data = out->value;
+    return true;
+  }
+  if (out->type == "dword") return ParseDword(out->value, &out->data);
+  return out->type == "hex" && ParseHexBytes(out->value, &out->data);
 }
 
 }  // namespace
 
 std::vector<std::string> OsPresetNames() {
-  return {"win98", "nt351", "nt4sp5", "nt4sp6", "2000", "xp", "2003", "vista"};
+  std::vector<std::string> names;
+  for (const OsPreset& p : OsPresets()) names.push_back(p.name);
+  return names;
+}
+
+std::string OsPresetNamed(const std::string& name) {
+  const OsPreset* preset = FindOsPreset(name);
+  return preset ? preset->name : "";
 }
 
 std::string Usage() {
+  // The names of --os, wrapped below the option's text.
+  const std::string indent(23, ' ');
+  std::string systems = indent;
+  std::size_t lineStart = 0;
+  for (const OsPreset& p : OsPresets()) {
+    if (systems.size() - lineStart + std::string(p.name).size() > 78) {
+      systems += "\n";
+      lineStart = systems.size();
+      systems += indent;
+    } else if (systems.size() > lineStart + indent.size()) {
+      systems += " ";
+    }
+    systems += p.name;
+  }
   return "usage: setupsim [options] MEDIUM-FOLDER\n"
-         "       setupsim --check MEDIUM-FOLDER\n"
+         "       setupsim --check [--format text|json|sarif] [--fail-on SEVERITY] MEDIUM-FOLDER\n"
          "Runs setup.exe's start-up and install logic on the medium against a simulated\n"
          "machine and prints what it would do. Nothing on this machine is changed.\n"
-         "  --os NAME            win98 nt351 nt4sp5 nt4sp6 2000 xp 2003 vista (default xp)\n"
+         "  --os NAME            the system (default xp; win10 is 10, server2019 is 2019):\n" +
+         systems +
+         "\n"
          "  --cpu NAME           x86 x64 ia64 (x64 and ia64 mean 64-bit Windows; default x86)\n"
          "  --lang ID            system default language id (default 1033)\n"
          "  --codepage N         the ANSI code page, 1252 or 932 (default 1252); the texts\n"
@@ -90,17 +148,26 @@ std::string Usage() {
          "  --running            another setup of the same product is running\n"
          "  --computer NAME      this computer's name (default SIMPC)\n"
          "  --temp FOLDER        the TEMP folder (default C:\\TEMP)\n"
-         "  --reg KEY\\NAME=TYPE:VALUE  an HKLM registry value; TYPE sz, dword or hex\n"
+         "  --reg KEY\\NAME=TYPE:VALUE  an HKLM registry value: sz:TEXT, dword:N (decimal or\n"
+         "                       0x hex) or hex:BYTES (pairs of hex digits, commas allowed)\n"
          "  --box ANSWER         answer to the next message box: ok cancel yes no\n"
          "  --dialog ok[:N]|cancel  answer to the next dialog; N the list item (language)\n"
          "                       or the radio button 1113 (SQL) / 1114 (Oracle)\n"
          "  --exit PROGRAM=CODE  exit code of a program by file name (msiexec.exe too;\n"
-         "                       default 0)\n"
+         "                       default 0; the installer ends with 1622, 1619 or 1624 by\n"
+         "                       itself when its log folder, package or transform is missing)\n"
          "  --plugin EXPORT=N    result of a plug-in export (BeforeUpgrade, BeforeUpgradeEx,\n"
          "                       AfterUpgrade, CheckBuildNumberForBrisal; default 0)\n"
          "  --drive X:           where the medium lies on the simulated machine (default D:)\n"
          "  --root FOLDER        the same as a folder, e.g. C:\\media\\cd1\n"
-         "  --check              lint the medium; exit 0 clean, 1 findings, 2 usage\n";
+         "  --expect-exit N      exit 1 unless the run ends with exit code N\n"
+         "  --check              lint the medium instead of running it\n"
+         "  --format FORMAT      of the findings: text (file:line: severity: ...), json, sarif\n"
+         "  --fail-on SEVERITY   the least severity that fails the check: note, warning\n"
+         "                       (default), error, or none\n"
+         "Exit codes: 0 the run ended as expected / the medium checks clean, 1 it did not /\n"
+         "findings at or above --fail-on, 2 a usage error or a medium folder that cannot be "
+         "read.\n";
 }
 
 std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -124,12 +191,31 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
       s.otherSetupRunning = true;
     } else if (a == "--os") {
       if (!value(&v)) return std::nullopt;
-      std::vector<std::string> names = OsPresetNames();
-      if (std::find(names.begin(), names.end(), Lower(v)) == names.end()) {
+      s.os = OsPresetNamed(v);
+      if (s.os.empty()) {
         *error = "unknown --os " + v;
         return std::nullopt;
       }
-      s.os = Lower(v);
+    } else if (a == "--format") {
+      if (!value(&s.format)) return std::nullopt;
+      if (s.format != "text" && s.format != "json" && s.format != "sarif") {
+        *error = "unknown --format " + s.format + " (text, json or sarif)";
+        return std::nullopt;
+      }
+    } else if (a == "--fail-on") {
+      if (!value(&s.failOn)) return std::nullopt;
+      if (s.failOn != "none" && !SeverityNamed(s.failOn)) {
+        *error = "unknown --fail-on " + s.failOn + " (note, warning, error or none)";
+        return std::nullopt;
+      }
+    } else if (a == "--expect-exit") {
+      long long n = 0;
+      if (!value(&v)) return std::nullopt;
+      if (!ParseNumber(v, &n) || n < 0 || n > 0xFFFFFFFFLL) {
+        *error = "bad --expect-exit " + v + " (an exit code, 0 to 4294967295)";
+        return std::nullopt;
+      }
+      s.expectExit = static_cast<std::uint32_t>(n);
     } else if (a == "--cpu") {
       if (!value(&v)) return std::nullopt;
       v = Lower(v);
@@ -237,6 +323,10 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
   }
   if (s.mediumFolder.empty()) {
     *error = "no medium folder";
+    return std::nullopt;
+  }
+  if (s.check && s.expectExit) {
+    *error = "--expect-exit is for the dry run, not --check (which has --fail-on)";
     return std::nullopt;
   }
   // Once the code page is known, wherever --codepage stood.

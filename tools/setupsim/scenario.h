@@ -12,8 +12,9 @@ namespace setupsim {
 struct RegistryValue {
   std::string keyPath;  // under HKEY_LOCAL_MACHINE, as a 64-bit program sees it
   std::string name;
-  std::string type;  // "sz", "dword" or "hex"
-  std::string value;
+  std::string type;   // "sz", "dword" or "hex"
+  std::string value;  // as given
+  std::string data;   // what the registry holds: the text, 4 bytes little-endian, the bytes
 };
 
 struct DialogAnswer {
@@ -39,10 +40,17 @@ struct Scenario {
   std::map<std::string, std::uint32_t> exitCodes;     // program file name (lower case) -> code
   std::map<std::string, std::int32_t> pluginResults;  // export name -> result
   bool check = false;                                 // lint the medium instead of running it
+  std::string format = "text";                        // of the findings: text, json or sarif
+  // The least severity that fails the check (exit 1): "note", "warning", "error", or
+  // "none" (findings never fail it).
+  std::string failOn = "warning";
+  std::optional<std::uint32_t> expectExit;  // the dry run fails (exit 1) when it ends otherwise
 };
 
-// The operating systems setupsim knows, by name.
+// The operating systems setupsim knows, by name (and the other names each is known by).
 std::vector<std::string> OsPresetNames();
+// The preset a name given to --os means ("win10" and "10" are one), or empty.
+std::string OsPresetNamed(const std::string& name);
 
 // Parses the options; on an error answers nullopt and sets `error`.
 std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::string* error);

@@ -1,0 +1,44 @@
+// setupsim's option parser over any arguments, and the simulated machine built from what
+// it accepts: an option it takes must never crash the machine's set-up (a registry value
+// it cannot hold is refused as a usage error), one it refuses must say why.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "tools/setupsim/machine_setup.h"
+#include "tools/setupsim/plan_machine.h"
+#include "tools/setupsim/scenario.h"
+
+namespace {
+
+// An empty medium folder, made once: the set-up reads the folder it is given.
+const std::string& EmptyMedium() {
+  static const std::string folder = [] {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "setupsim_options_fuzz_medium";
+    std::filesystem::create_directories(path);
+    return path.string();
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args = fuzz::Split(data, size, 16);
+  while (!args.empty() && args.back().empty()) args.pop_back();
+  std::string error;
+  std::optional<setupsim::Scenario> scenario = setupsim::ParseOptions(args, &error);
+  if (!scenario) {
+    fuzz::Require(!error.empty());
+    return 0;
+  }
+  fuzz::Require(!scenario->mediumFolder.empty());
+  scenario->mediumFolder = EmptyMedium();
+  setupsim::PlanMachine machine;
+  std::string prepareError;
+  fuzz::Require(setupsim::PrepareMachine(*scenario, machine, &prepareError));
+  return 0;
+}

@@ -1,0 +1,20 @@
+// The simulated msiexec.exe: ends as Windows' installer does when what its command line
+// names is missing, before it would install anything: the log's folder (1622, it opens
+// its log first), the package (1619), a transform (1624). Otherwise it ends with the exit
+// code the scenario gives it.
+#pragma once
+
+#include <cstdint>
+
+#include "os/sim/sim_machine.h"
+
+namespace setupsim {
+
+constexpr std::uint32_t kInstallLogFailure = 1622;    // ERROR_INSTALL_LOG_FAILURE
+constexpr std::uint32_t kPackageOpenFailed = 1619;    // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+constexpr std::uint32_t kTransformOpenFailed = 1624;  // ERROR_INSTALL_TRANSFORM_FAILURE
+
+std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
+                                     std::uint32_t otherwise);
+
+}  // namespace setupsim

@@ -16,7 +16,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -58,6 +58,7 @@ fi
 partial="$out.signing"
 rm -f "$partial"
 trap 'rm -f "$partial"' EXIT
-osslsigncode "${args[@]}" -in "$in" -out "$partial" >/dev/null
+osslsigncode "${args[@]}" -in "$in" -out "$partial" >/dev/null ||
+  { echo "sign.sh: osslsigncode could not sign $in" >&2; exit 1; }
 mv -f "$partial" "$out"
 echo "sign.sh: signed $out" >&2

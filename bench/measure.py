@@ -2,11 +2,11 @@
 """The launcher's benchmark under Wine; bench/run.sh builds, prepares the media and calls it.
 
 Prints one table: the hand-off (launcher start to installer start) and the return (installer
-end to launcher end) against a floor program, CPU while waiting, size and imports, peak memory,
-and the status monitor's rate and memory under a push's load (bench/statusmon_load.py). Each
-process is accounted by the kernel: wall time around fork and wait4, CPU time and peak resident
-memory (ru_maxrss, the process's VmHWM at its end) from wait4's rusage, CPU during a wait from
-/proc/<pid>/stat. The Wine loader execs into the Windows process, so the child's pid is the
+end to launcher end) against a floor program, CPU while waiting, size and imports, private
+bytes and peak working set against the floor program's (bench/tools/memwatch.c, their parent,
+reads them with GetProcessMemoryInfo), and the status monitor's rate and memory under a push's
+load (bench/statusmon_load.py). Each process is accounted by the kernel: wall time around fork
+and wait4, CPU during a wait from /proc/<pid>/stat. The Wine loader execs into the Windows process, so the child's pid is the
 launcher's own process. The recording installer notes the system time when it starts and ends
 (SETUP_RECORD_TIMES); the launcher's start and end are the system time around fork and wait4.
 Wine reads the system time from the same clock (CLOCK_REALTIME), to the microsecond.
@@ -33,6 +33,17 @@ TARGET_CPU_SHARE = 0.005
 # 400 KB read strictly, as 400,000 bytes.
 TARGET_I686_BYTES = 400_000
 TARGET_MEMORY_RATIO = 1.2
+# Starts of each program whose memory memwatch.exe reads; Wine's own share of a process
+# varies by some hundred KiB from one start to the next.
+MEMORY_RUNS = 5
+# What the launcher must still do once the installer has ended, before its main window's
+# closing pause: read the exit code, look up the product's key, the restart request and the
+# installer service in the registry (some six keys opened), try the access grant on the
+# product's key, append its outcome to the setup log (each line opens the log, checks it
+# is no link, writes and closes it), report the ending, post its closing message; after the
+# pause, destroy the window and end. Each of these is one call into the system, well under a
+# millisecond even through Wine's server; the budget leaves room for the scheduler's grain.
+RETURN_BUDGET_S = 0.010
 # The main window waits this long on the worker's finish message before it closes; the
 # launcher's closing sequence asks for it, so the hand-off can never be cheaper by it.
 CLOSING_PAUSE_S = 0.1
@@ -131,16 +142,23 @@ def installer_times(path):
     return [(int(times[event]) - FILETIME_UNIX_EPOCH) * 100 for event in ("start", "end")]
 
 
+def handoff_commands(args):
+    """The launcher's and the floor's command lines on the hand-off medium."""
+    return {
+        "setup": [args.handoff_win + "\\setup.exe", "/q"],
+        "floor": [args.handoff_win + "\\floor.exe", "msiexec.exe", "/i", "agent.msi"],
+    }
+
+
 def measure_handoff(args):
     """Alternates the launcher and the floor, so that load on the machine hits both alike."""
     medium = Path(args.handoff_dir)
-    setup = [args.wine, args.handoff_win + "\\setup.exe", "/q"]
-    floor = [args.wine, args.handoff_win + "\\floor.exe", "msiexec.exe", "/i", "agent.msi"]
     env = dict(os.environ, SETUP_RECORD_TIMES=args.handoff_win + "\\times.txt")
     runs = {"setup": [], "floor": []}
     phases = {"setup": [], "floor": []}
     for i in range(args.warmup + args.runs):
-        for name, command in (("setup", setup), ("floor", floor)):
+        for name, command in handoff_commands(args).items():
+            command = [args.wine] + command
             for record in ("record.txt", "times.txt"):
                 (medium / record).unlink(missing_ok=True)
             run = run_accounted(command, medium, env)
@@ -160,19 +178,29 @@ def busy(*spreads):
                for median, q1, q3 in spreads)
 
 
-def phase_rows(title, setup_s, floor_s, n, build):
-    """One phase of the run, the launcher's against the floor's, judged on the ratio."""
+def phase_rows(title, setup_s, floor_s, n, build, budget_s=None):
+    """One phase of the run, the launcher's against the floor's: judged on the ratio, or with
+    BUDGET_S on the launcher's extra time (difference of the medians), for a phase whose floor
+    is a few milliseconds, where a ratio measures the scheduler more than the work."""
     setup, floor = spread(setup_s), spread(floor_s)
     ratio = setup[0] / floor[0]
-    verdict = "undecided: machine busy, rerun" if busy(setup, floor) else met(
-        ratio <= TARGET_RATIO)
+    extra = setup[0] - floor[0]
+    if budget_s is None:
+        judged = Row(f"{title}: ratio of medians", f"{ratio:.2f} ({extra * 1000:+.1f} ms)",
+                     f"<= {TARGET_RATIO}", met(ratio <= TARGET_RATIO))
+    else:
+        judged = Row(f"{title}: the launcher's extra time (difference of medians)",
+                     f"{extra * 1000:+.1f} ms (ratio {ratio:.2f})",
+                     f"<= {budget_s * 1000:.0f} ms, the work left (RETURN_BUDGET_S)",
+                     met(extra <= budget_s))
+    if busy(setup, floor):
+        judged.met = "undecided: machine busy, rerun"
     return [
         Row(f"{title}: {build} setup.exe /q (n={n})", seconds_with_spread(setup), "", ""),
         Row(f"{title}: {build} floor.exe (n={n})", seconds_with_spread(floor), "", ""),
-        Row(f"{title}: ratio of medians", f"{ratio:.2f} ({(setup[0] - floor[0]) * 1000:+.0f} ms)",
-            f"<= {TARGET_RATIO}", verdict),
-        Row("  ratio of the fastest runs (least disturbed)",
-            f"{min(setup_s) / min(floor_s):.2f} ({(min(setup_s) - min(floor_s)) * 1000:+.0f} ms)",
+        judged,
+        Row("  the fastest runs (least disturbed)",
+            f"{(min(setup_s) - min(floor_s)) * 1000:+.1f} ms (ratio {min(setup_s) / min(floor_s):.2f})",
             "(information)", ""),
     ]
 
@@ -188,7 +216,7 @@ def handoff_rows(measured, build):
     rows += phase_rows(
         f"return (installer end to launcher end, less the {CLOSING_PAUSE_S * 1000:.0f} ms pause)",
         [p.return_s - CLOSING_PAUSE_S for p in phases["setup"]],
-        [p.return_s for p in phases["floor"]], n, build)
+        [p.return_s for p in phases["floor"]], n, build, RETURN_BUDGET_S)
     setup_wall = spread([r.wall_s for r in runs["setup"]])
     floor_wall = spread([r.wall_s for r in runs["floor"]])
     best_ratio = min(r.wall_s for r in runs["setup"]) / min(r.wall_s for r in runs["floor"])
@@ -204,16 +232,49 @@ def handoff_rows(measured, build):
         Row("  ratio of the fastest runs (least disturbed)", f"{best_ratio:.2f}", "(information)",
             ""),
     ]
-    setup_rss = statistics.median(r.maxrss_kb for r in runs["setup"])
-    floor_rss = statistics.median(r.maxrss_kb for r in runs["floor"])
-    memory_ratio = setup_rss / floor_rss
-    rows += [
-        Row(f"memory: peak resident, {build} setup.exe", f"{setup_rss / 1024:.1f} MiB", "", ""),
-        Row(f"memory: peak resident, {build} floor.exe", f"{floor_rss / 1024:.1f} MiB", "", ""),
-        Row("memory: ratio", f"{memory_ratio:.3f}", f"<= {TARGET_MEMORY_RATIO}",
-            met(memory_ratio <= TARGET_MEMORY_RATIO)),
-    ]
     return rows
+
+
+# --- memory ----------------------------------------------------------------------------------
+
+
+def measure_memory(args):
+    """Private bytes and peak working set of the launcher and of the floor program, each read
+    by memwatch.exe, their parent, with GetProcessMemoryInfo while they run (alternating,
+    as the hand-off does). Under Wine both figures hold Wine's own share of the process,
+    alike in the two: the difference is what the launcher itself uses."""
+    medium = Path(args.handoff_dir)
+    figures = {"setup": [], "floor": []}
+    for _ in range(MEMORY_RUNS):
+        for name, command in handoff_commands(args).items():
+            done = subprocess.run([args.wine, args.memwatch] + command, cwd=medium,
+                                  capture_output=True, text=True)
+            values = dict(item.split("=", 1) for item in done.stdout.split())
+            if done.returncode != 0 or int(values.get("samples", 0)) == 0:
+                sys.exit(f"bench: memwatch of {name} failed (exit {done.returncode}): "
+                         f"{done.stdout.strip()} {done.stderr.strip()}")
+            figures[name].append((int(values["private"]), int(values["peak_working_set"])))
+    return figures
+
+
+def memory_rows(figures, build):
+    rows = []
+    for index, what in ((0, "private bytes"), (1, "peak working set")):
+        setup = statistics.median(f[index] for f in figures["setup"])
+        floor = statistics.median(f[index] for f in figures["floor"])
+        ratio = setup / floor
+        rows += [
+            Row(f"memory: {what}, {build} setup.exe (n={MEMORY_RUNS})", mebibytes(setup), "", ""),
+            Row(f"memory: {what}, {build} floor.exe (n={MEMORY_RUNS})", mebibytes(floor), "", ""),
+            Row(f"memory: {what}, the launcher's own (difference)",
+                f"{(setup - floor) / 1024:+,.0f} KiB (ratio {ratio:.3f})",
+                f"ratio <= {TARGET_MEMORY_RATIO}", met(ratio <= TARGET_MEMORY_RATIO)),
+        ]
+    return rows
+
+
+def mebibytes(count):
+    return f"{count / 1024 / 1024:.1f} MiB"
 
 
 def seconds_with_spread(values):
@@ -337,6 +398,7 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--wait-ms", type=int, default=20000)
+    parser.add_argument("--memwatch", required=True)
     parser.add_argument("--statusmon", required=True)
     parser.add_argument("--statusflood", required=True)
     parser.add_argument("--workdir", required=True)
@@ -350,6 +412,7 @@ def main():
         return
     build = timed_build(args)
     rows = handoff_rows(measure_handoff(args), build)
+    rows += memory_rows(measure_memory(args), build)
     rows += wait_rows(args, build)
     rows += size_rows("i686", args.setup_i686, args.objdump_i686, TARGET_I686_BYTES)
     rows += size_rows("x64", args.setup_x64, args.objdump_x64, 0)

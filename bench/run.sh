@@ -12,13 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 win64="$root/build/win64"
 
-build() {
-  local preset
-  for preset in win32 win64; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j2 >/dev/null
-  done
-}
+build() { bash scripts/build.sh win32 win64 >/dev/null; }
 
 # A fresh folder C:\bench\NAME holding setup.exe, the recording installer and setup.inf
 # (standard input, written with Windows line ends); prints its Unix path.
@@ -74,7 +68,7 @@ main() {
     --preinstall-dir "$preinstall_dir" --preinstall-win 'C:\bench\preinstall' \
     --setup-i686 "$root/build/win32/setup.exe" --setup-x64 "$win64/setup.exe" \
     --objdump-i686 i686-w64-mingw32-objdump --objdump-x64 x86_64-w64-mingw32-objdump \
-    --statusmon "$win64/statusmon/statusmon.exe" --statusflood "$win64/bench/tools/statusflood.exe" \
+    --memwatch "$win64/bench/tools/memwatch.exe" --statusmon "$win64/statusmon/statusmon.exe" --statusflood "$win64/bench/tools/statusflood.exe" \
     --workdir "$root/build/bench-work" ${BENCH_ONLY:+--only "$BENCH_ONLY"} \
     --runs "${BENCH_RUNS:-20}"
 }

@@ -23,7 +23,3 @@
 
 /* Strings. */
 #define IDS_SETUP_CANNOT_CONTINUE 9
-
-/* The version resource. */
-#define SETUP_VERSION_BINARY 1, 0, 0, 0
-#define SETUP_VERSION_TEXT "1.0.0.0"

@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Built as a release is: the link time in the programs' headers is the last commit's
+# (cmake/reproducible.cmake), unless SOURCE_DATE_EPOCH says otherwise.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+export SOURCE_DATE_EPOCH
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(native win32 win64 win64-tools)
 for p in "${presets[@]}"; do

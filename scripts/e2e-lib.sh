@@ -92,6 +92,13 @@ e2e_pe_machine() {
   esac
 }
 
+# The view of HKLM\SOFTWARE that setup.exe, and Wine's msiexec.exe of the same bitness it
+# starts, write to: the 32-bit one (Wow6432Node) for the i686 build, the 64-bit one for the
+# x64 twin. For `reg ... "$(e2e_setup_reg_view)"`.
+e2e_setup_reg_view() {
+  if [ "$(e2e_pe_machine "$SETUP_EXE")" = i386 ]; then echo /reg:32; else echo /reg:64; fi
+}
+
 e2e_can_run_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 
 # Marks a case written for the x64 twin: the registry values it writes or reads are in the

@@ -12,6 +12,7 @@ need=(
   clang-format      # the formatter check of the test command
   locales           # the definitions that localedef compiles below
   qemu-user-static  # the i686 cases where the kernel runs no 32-bit programs
+  osslsigncode openssl  # scripts/sign.sh, and the signed case's throw-away certificate
 )
 # The end-to-end cases of machines of other languages run Wine under these locales.
 locales=(de_DE ja_JP)

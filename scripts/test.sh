@@ -18,10 +18,26 @@ bash scripts/fuzz.sh short || status=1
 echo "== native tests"
 rm -rf build/native/test-reports
 ctest --preset native-binaries || status=1
+# The shipped setup.exe is the same bytes when built in another folder.
+echo "== reproducible build"
+bash scripts/check-reproducible.sh || status=1
 echo "== Windows tests under Wine (x64 build)"
 ctest --preset win64 -LE i686 || status=1
-# The shipped i686 setup.exe where it differs from the x64 twin; emulated where the
-# kernel runs no 32-bit programs (minutes: README says how many).
-echo "== the shipped i686 setup.exe under Wine"
-bash scripts/with-i386-loader.sh ctest --preset win64 -L i686 || status=1
+# The shipped i686 setup.exe: the whole suite where the kernel runs 32-bit programs (the
+# x64-view cases skip themselves); otherwise, under the emulator, only where it differs
+# from the x64 twin (minutes: README says how many). shipped_i686 covers those differences
+# either way.
+if bash scripts/with-i386-loader.sh --native; then
+  i686_ran="the whole suite, natively"
+  echo "== the whole Wine suite against the shipped i686 setup.exe (the kernel runs 32-bit programs)"
+  ctest --preset win32 || status=1
+  echo "== the shipped i686 setup.exe where it differs from the x64 twin"
+  ctest --preset win64 -L i686 || status=1
+else
+  i686_ran="only where it differs from the x64 twin (e2e_shipped_i686), emulated"
+  echo "== the shipped i686 setup.exe where it differs from the x64 twin, emulated" \
+    "(the kernel runs no 32-bit programs)"
+  bash scripts/with-i386-loader.sh ctest --preset win64 -L i686 || status=1
+fi
+echo "== Wine suites run: the x64 twin, the whole suite; the shipped i686 setup.exe, $i686_ran"
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs COMMAND where Wine's 32-bit loader can start, so that 32-bit Windows programs run:
 #   scripts/with-i386-loader.sh [--emulate] COMMAND ARGS...
+#   scripts/with-i386-loader.sh --native    exits 0 when the kernel itself runs them
 # Where the kernel runs 32-bit Linux programs (or an emulator is already registered) the
 # command just runs, unless --emulate asks for the emulator anyway (to see what a machine
 # without them pays; the registration takes precedence over the kernel's own loader). Otherwise Debian's qemu-user-static is registered for i386 ELF
@@ -16,6 +17,14 @@ BINFMT=/proc/sys/fs/binfmt_misc
 ENTRY=$BINFMT/qemu-i386
 BUSY=/tmp/binfmt-i386.busy
 
+# The kernel runs the 32-bit loader itself: it starts, and no emulator is registered that
+# would take it over.
+runs_natively() { [ ! -e "$ENTRY" ] && "$LOADER32" --version >/dev/null 2>&1; }
+
+if [ "${1:-}" = --native ]; then
+  runs_natively
+  exit
+fi
 emulate=no
 [ "${1:-}" != --emulate ] || { emulate=yes; shift; }
 [ $# -gt 0 ] || { echo "usage: $0 [--emulate] COMMAND ARGS..." >&2; exit 2; }

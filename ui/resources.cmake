@@ -18,7 +18,7 @@ add_custom_target(setup_icons DEPENDS ${SETUP_ICONS})
 add_library(setup_resources OBJECT ${CMAKE_SOURCE_DIR}/ui/setup.rc)
 target_include_directories(setup_resources PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ui ${SETUP_ICON_DIR})
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/setup.rc PROPERTIES OBJECT_DEPENDS
-  "${SETUP_ICONS};${CMAKE_SOURCE_DIR}/ui/setup.manifest;${CMAKE_SOURCE_DIR}/os/resource_ids.h")
+  "${SETUP_ICONS};${CMAKE_BINARY_DIR}/generated/setup.manifest;${CMAKE_BINARY_DIR}/generated/setup_version.h;${CMAKE_SOURCE_DIR}/os/resource_ids.h")
 add_dependencies(setup_resources setup_icons)
 
 target_link_libraries(setup PRIVATE setup_resources)

@@ -172,8 +172,9 @@ uninstall() { e2e_wine "$E2E_TIMEOUT" msiexec /x "$MEDIUM_WIN\\sample.msi" /qn >
 uninstall
 e2e_run_setup_answering /q
 e2e_expect_exit 0
-values=$(e2e_wine "$E2E_TIMEOUT" reg query 'HKLM\SOFTWARE\Quorvane\Norvale Tessmark\Sample' /reg:64 |
-  tr -d '\r' | iconv -f CP932)
+values=$(e2e_wine "$E2E_TIMEOUT" reg query 'HKLM\SOFTWARE\Quorvane\Norvale Tessmark\Sample' \
+  "$(e2e_setup_reg_view)" | tr -d '\r' | iconv -f CP932) ||
+  e2e_fail "the package wrote no Sample key ($(e2e_setup_reg_view) view)"
 uninstall
 grep -qF "$MEDIUM_WIN\\" <<<"$values" || e2e_fail "SETUPDIR did not reach the package: $values"
 grep -q 'ProductLanguage *REG_SZ *1033$' <<<"$values" || e2e_fail "transform not applied: $values"

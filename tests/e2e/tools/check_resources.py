@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Reads the resources back from a built setup.exe and checks them against the templates the launcher defines.
 
-    check_resources.py SETUP_EXE [--dump]
+    check_resources.py SETUP_EXE [--version A.B.C.D]
 
 Extracts each resource with wrestool (icoutils) and parses it: the dialog templates 100,
 105 and 107 (ids, positions, sizes, styles, font), the icons 1, 104 and 106 (16, 32 and 48
 pixels in 16 and 256 colours), string 9, the application manifest (execution level,
-common controls 6, supported OS entries, DPI awareness) and the version resource. Prints
-what it read and exits non-zero at the first difference.
+common controls 6, supported OS entries, DPI awareness) and the version resource. With
+--version, the version resource's four numbers and texts and the manifest's assembly version
+must be that version (the file VERSION the build reads). Prints what it read and exits
+non-zero when anything differs.
 """
 import struct
 import subprocess
@@ -182,7 +184,7 @@ def check_strings(exe):
     check(strings[9] == "Setup cannot continue", f"string 9 {strings[9]!r}")
 
 
-def check_manifest(exe):
+def check_manifest(exe, version):
     data = resource(exe, 24, 1)
     check(bool(data), "manifest (type 24, id 1) present")
     if not data:
@@ -205,6 +207,10 @@ def check_manifest(exe):
     supported = {e.get("Id") for e in local("supportedOS")}
     check(supported == set(SUPPORTED_OS),
           "supported OS: " + ", ".join(SUPPORTED_OS.get(i, i) for i in sorted(supported)))
+    if version:
+        own = [e.get("version") for e in local("assemblyIdentity")
+               if e.get("name") == "Quorvane.NorvaleTessmark.Setup"]
+        check(own == [version], f"manifest assembly version {own}")
     dpi = [e.text for e in local("dpiAware")]
     check(dpi == ["true"], f"dpiAware {dpi}")
     awareness = [e.text for e in local("dpiAwareness")]
@@ -242,7 +248,7 @@ def parse_version(data):
     return fixed, values
 
 
-def check_version(exe):
+def check_version(exe, version):
     data = resource(exe, 16, 1)
     check(bool(data), "version resource present")
     if not data:
@@ -255,22 +261,35 @@ def check_version(exe):
         check(file_version != (0, 0, 0, 0), f"binary file version {file_version}")
         check(product_version != (0, 0, 0, 0), f"binary product version {product_version}")
         check(fixed[9] == 1, f"file type {fixed[9]} (VFT_APP)")
+        if version:
+            want = tuple(int(part) for part in version.split("."))
+            check(file_version == want and product_version == want,
+                  f"binary file and product version {file_version} {product_version} "
+                  f"(want {want})")
     for key in ("FileVersion", "ProductVersion", "FileDescription", "ProductName",
                 "CompanyName"):
         check(bool(values.get(key)), f"{key} {values.get(key)!r}")
+    if version:
+        for key in ("FileVersion", "ProductVersion"):
+            check(values.get(key) == version, f"{key} is {version}")
     check(values.get("OriginalFilename") == "setup.exe",
           f"OriginalFilename {values.get('OriginalFilename')!r}")
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    version = None
+    if len(args) == 3 and args[1] == "--version":
+        version = args.pop()
+        args.pop()
+    if len(args) != 1:
         sys.exit(__doc__)
-    exe = sys.argv[1]
+    exe = args[0]
     check_dialogs(exe)
     check_icons(exe)
     check_strings(exe)
-    check_manifest(exe)
-    check_version(exe)
+    check_manifest(exe, version)
+    check_version(exe, version)
     if failures:
         print(f"{len(failures)} resource check(s) failed in {exe}")
         sys.exit(1)

@@ -1,6 +1,7 @@
 // The start-up sequence: fills the setup context, runs every check and preparation step
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/catalogue.h"
+#include "app/cmdline.h"
 #include "app/icf_copy.h"
 #include "app/medium.h"
 #include "app/outcome.h"
@@ -8,6 +9,7 @@
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
+#include "app/unseen.h"
 #include "checks/platform.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
@@ -17,6 +19,7 @@
 #include "install/restart.h"
 #include "ui/dialog_font.h"
 #include "ui/main_window.h"
+#include "ui/resource.h"
 #include "ui/strings.h"
 #include "ui/wait_box.h"
 
@@ -26,6 +29,27 @@ namespace {
 
 using fw::kPathBuffer;
 CSetupApp* g_setupApp = nullptr;
+
+// The run mode in words, for the setup log.
+std::string RunMode() {
+  const SetupContext& c = Ctx();
+  std::string mode = c.masterSetup ? "master setup" : c.quiet ? "quiet run" : "interactive run";
+  if (c.remoteStatus) mode += ", status host \"" + c.masterHost + "\"";
+  if (!os::sys().WindowStationVisible()) mode += ", window station not visible";
+  return mode;
+}
+
+// The first line of a run: what ran where, how, with which arguments and language.
+void LogRunStart(const std::string& arguments) {
+  const SetupContext& c = Ctx();
+  os::OsVersion v = os::sys().Version();
+  std::string windows = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                        std::to_string(v.build) + (v.csdVersion.empty() ? "" : " " + v.csdVersion);
+  WriteSetupLog("Setup starts - %s", std::string("setup.exe ") + SETUP_VERSION_TEXT +
+                                         " on Windows " + windows + "; " + RunMode() +
+                                         "; arguments: " + MaskSecrets(arguments) + "; language " +
+                                         c.language);
+}
 
 // A refusal that the master setup or status host hears about as a plain failure.
 int StopAndReport(Ending ending) {
@@ -64,7 +88,8 @@ int StopForPathTooLong(const std::string& launcherPath) {
   // The catalogue lies in the folder that cannot be named: the text is the launcher's own.
   const std::string text =
       std::string("Setup cannot continue: the path of ") + what + " is longer than 259 characters.";
-  if (!Ctx().quiet) fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  if (!Ctx().quiet && !InformUnseen("InitInstance", text, false))
+    fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return StopWith(Ending::kPathTooLong);
 }
@@ -80,6 +105,7 @@ int CSetupApp::InitInstance() {
   if (!fit.temp) return StopForPathTooLong("");
   if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
   ReadSetupSettings();
+  LogRunStart(m_lpCmdLine);
   CreateDialogFont();
   TitleWithProductName();
   ReportInstallerLogPath();
@@ -87,7 +113,11 @@ int CSetupApp::InitInstance() {
   if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
   if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
   if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
-  if (!SettleLanguage()) return StopAndReport(Ending::kUserCancelled);
+  // On a window station no one sees, no one cancels: the dialog was refused at once.
+  const std::string startLanguage = c.language;
+  if (!SettleLanguage())
+    return StopAndReport(NoOneSees() ? Ending::kNoOneToAnswer : Ending::kUserCancelled);
+  if (c.language != startLanguage) WriteSetupLog("SettleLanguage - language %s", c.language);
   if (!ShowMainWindow()) return StopAndReport(Ending::kMainWindowFailed);
 
   if (checks::IsOsVersionAtLeast(4, 0, 0)) EnablePrivilege("SeDebugPrivilege", 1);
@@ -230,7 +260,10 @@ int CSetupApp::ChoosePackage() {
   // must not wait on a box that nobody answers, and a folder that is no medium at all (no
   // setup.inf) ends silently.
   bool medium = fw::FileExists(c.setupInfPath);
-  if (!c.quiet && medium) fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
+  if (medium)
+    WriteSetupLog("ChoosePackage - refused: setup.inf names no package (%s)", "MSIPKG, MINORPKG");
+  if (!c.quiet && medium && !InformUnseen("ChoosePackage", ui::kStringSetupCannotContinue, false))
+    fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
   return StopAndReport(medium ? Ending::kNoPackage : Ending::kNoMedium);
 }
 

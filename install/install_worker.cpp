@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/cmdline.h"
 #include "app/medium.h"
 #include "app/outcome.h"
 #include "app/setup_context.h"
@@ -140,8 +141,10 @@ std::string ComposeCommandLine(int format, const std::string& packageText,
     line = fw::FormatText(kFormats[format].text, values);
   }
   if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
+  // "+" appends: without it the installer starts the log afresh, and the "Parameter:"
+  // lines the launcher wrote into it before the install would be lost.
   if (c.msiLogRequested && !c.msiLogPath.empty())
-    line += " /lv \"" + WithoutQuotes(c.msiLogPath) + "\"";
+    line += " /lv+ \"" + WithoutQuotes(c.msiLogPath) + "\"";
   return line;
 }
 
@@ -165,6 +168,7 @@ std::uint32_t InstallWorker(void*) {
     sys.SetLastError(os::kErrorFilenameExcedRange);
     c.ending = app::Ending::kCommandLineTooLong;
   } else {
+    app::WriteSetupLog("InstallWorker - starting %s", app::MaskSecrets(commandLine));
     os::ProcessStart start;
     start.applicationName = SystemProgramPath("msiexec.exe");
     start.commandLine = commandLine;

@@ -55,6 +55,7 @@ TEST_F(StartupTest, QuietRunWithoutPackageReportsToTheStatusHostWithoutABox) {
 TEST_F(StartupTest, MasterSetupReportsWithItsProductCode) {
   SetupInf("[Setup]\nLogFile=C:\\logs\\agent.log\n");
   SetupRes(kCatalogue);
+  sim->MakeDirectory("C:\\logs");
   sim->WriteFileText("C:\\m\\setup.icf", "");
   EXPECT_EQ(Run("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ"),
             app::kExitPackageInvalid);

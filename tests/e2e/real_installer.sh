@@ -11,14 +11,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_written_for_x64_view "the package's values in HKLM\\SOFTWARE, its folder in Program Files"
 e2e_start_wine
-SAMPLE="$(dirname "$SETUP_EXE")/sample-medium"
-e2e_require_file sample.msi "$SAMPLE/sample.msi"
-e2e_require_file 1036.mst "$SAMPLE/1036.mst"
+e2e_sample_medium real
 DLGPICK_EXE="${DLGPICK_EXE:-$E2E_TOOLS/dlgpick.exe}"
 e2e_require_file dlgpick.exe "$DLGPICK_EXE"
-MEDIUM_DIR="$(e2e_drive_c)/media/real"
-MEDIUM_WIN='C:\media\real'
-rm -rf "$MEDIUM_DIR" && mkdir -p "$(dirname "$MEDIUM_DIR")" && cp -r "$SAMPLE" "$MEDIUM_DIR"
 TEMP_WIN=$(e2e_temp_win)
 unix_path() { e2e_wine "$E2E_TIMEOUT" winepath -u "$1" | tr -d '\r\n'; }
 SETUP_LOG=$(unix_path "$TEMP_WIN\\_SETUP.LOG")

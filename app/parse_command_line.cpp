@@ -1,7 +1,7 @@
 // Run-mode options: the switch options, the master setup's name=value words, the
 // Windows Installer log setting and the status host.
-#include "app/cmdline.h"
 #include "app/setup_app.h"
+#include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "fw/buffers.h"
@@ -71,8 +71,9 @@ void CSetupApp::ParseCommandLine() {
   os::System& sys = os::sys();
   SetupContext& c = Ctx();
   const std::string& args = m_lpCmdLine;
-  CCmdLineArgs switches(args, '/');
-  c.commandLine = args;
+  const SwitchReading switches = ReadSwitches(args);
+  // The installer gets the arguments without the switches only the launcher knows.
+  c.commandLine = switches.installerArgs;
 
   if (fw::Contains(args, kOptBaseProductTessmark) || fw::Contains(args, kOptBaseProductEnterprise))
     c.baseProduct = 1;
@@ -81,7 +82,7 @@ void CSetupApp::ParseCommandLine() {
     c.masterSetup = 1;
     c.quiet = 1;
     ReadIcfPathOption(args, c);
-  } else if (switches.HasOption('q')) {
+  } else if (switches.quiet) {
     c.quiet = 1;
     c.remoteStatus = 1;
   }
@@ -89,14 +90,13 @@ void CSetupApp::ParseCommandLine() {
   if (c.masterSetup) c.productCode = ReadProductCode(args);
   if (fw::Contains(args, kOptLocalized)) c.localized = 1;
 
-  if (switches.HasOption('l'))
+  if (switches.installerLog)
     c.msiLogRequested = 1;
   else if (ReadMsiLogSetting())
     c.msiLogRequested = 1;
 
-  std::string host;
-  if (switches.GetOption("r", &host, nullptr)) {
-    c.masterHost = host;
+  if (switches.statusHost) {
+    c.masterHost = switches.host;
     c.remoteStatus = 1;
   } else if (c.masterSetup) {
     if (std::optional<std::string> name = sys.ComputerName(kComputerNameBuffer))
@@ -129,13 +129,21 @@ int CSetupApp::ReadMsiLogSetting() {
       c.msiLogPath = sys.TempPath() + value;
     }
   }
+  if (c.msiLogPath.empty()) return 0;
+  MsiLogAppend written = AppendMsiLogLine(c.msiLogPath, MaskSecrets(m_lpCmdLine));
   // A log refused as a link or a file of other names is not given to the installer either,
-  // which would write through it with the launcher's rights.
-  if (!c.msiLogPath.empty() &&
-      AppendMsiLogLine(c.msiLogPath, m_lpCmdLine) == MsiLogAppend::kRefused) {
+  // which would write through it with the launcher's rights. Nor is one that cannot be
+  // opened (its folder missing, a read-only medium): Windows' installer fails the whole
+  // install over a log it cannot write (1622).
+  if (written == MsiLogAppend::kRefused) {
     WriteSetupLog(
         "ReadMsiLogSetting - %s is a link or has other names; the installer writes no log.",
         c.msiLogPath);
+    c.msiLogPath.clear();
+  } else if (written == MsiLogAppend::kNotOpened) {
+    WriteSetupLog("ReadMsiLogSetting - %s", c.msiLogPath + " cannot be opened (system error " +
+                                                std::to_string(sys.LastError()) +
+                                                "); the installer writes no log.");
     c.msiLogPath.clear();
   }
   return c.msiLogPath.empty() ? 0 : 1;

@@ -3,11 +3,13 @@
 #include "app/setup_app.h"
 #include "checks/platform.h"
 #include "core/catalogue.h"
+#include "core/cmdline.h"
 #include "core/icf_copy.h"
 #include "core/outcome.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/unseen.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -15,6 +17,7 @@
 #include "install/pre_post_commands.h"
 #include "install/restart.h"
 #include "medium/medium.h"
+#include "setup_version.h"
 #include "ui/database_dialog.h"
 #include "ui/dialog_font.h"
 #include "ui/dialogs.h"
@@ -27,6 +30,31 @@ namespace app {
 namespace {
 
 using fw::kPathBuffer;
+
+// The run mode in words, for the setup log.
+std::string RunMode() {
+  const SetupContext& c = Ctx();
+  std::string mode = c.masterSetup ? "master setup" : c.quiet ? "quiet run" : "interactive run";
+  if (c.remoteStatus) mode += ", status host \"" + c.masterHost + "\"";
+  if (!os::sys().WindowStationVisible()) mode += ", window station not visible";
+  return mode;
+}
+
+// The first line of a run: what ran where, how, with which arguments and language.
+void LogRunStart(const std::string& arguments) {
+  const SetupContext& c = Ctx();
+  os::OsVersion v = os::sys().Version();
+  std::string windows = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                        std::to_string(v.build) + (v.csdVersion.empty() ? "" : " " + v.csdVersion);
+  WriteSetupLog("Setup starts - %s", std::string("setup.exe ") + SETUP_VERSION_TEXT +
+                                         " on Windows " + windows + "; " + RunMode() +
+                                         "; arguments: " + MaskSecrets(arguments) + "; language " +
+                                         c.language);
+}
+
+// A choice that was not made: the user cancelled it, or, on a window station no one sees,
+// the dialog was refused at once.
+Ending NoChoiceEnding() { return NoOneSees() ? Ending::kNoOneToAnswer : Ending::kUserCancelled; }
 
 // A refusal that the master setup or status host hears about as a plain failure.
 int StopAndReport(Ending ending) {
@@ -56,7 +84,8 @@ int StopForPathTooLong(const std::string& launcherPath) {
   // The catalogue lies in the folder that cannot be named: the text is the launcher's own.
   const std::string text =
       std::string("Setup cannot continue: the path of ") + what + " is longer than 259 characters.";
-  if (!Ctx().quiet) fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  if (!Ctx().quiet && !InformUnseen("InitInstance", text, false))
+    fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return StopWith(Ending::kPathTooLong);
 }
@@ -72,6 +101,7 @@ int CSetupApp::InitInstance() {
   if (!fit.temp) return StopForPathTooLong("");
   if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
   ReadSetupSettings();
+  LogRunStart(m_lpCmdLine);
   CreateDialogFont();
   TitleWithProductName();
   ReportInstallerLogPath();
@@ -79,8 +109,10 @@ int CSetupApp::InitInstance() {
   if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
   if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);
   if (!CheckBlockRules()) return StopWith(Ending::kBlockRule);
-  if (!ChooseDatabase()) return StopAndReport(Ending::kUserCancelled);
-  if (!SettleLanguage()) return StopAndReport(Ending::kUserCancelled);
+  if (!ChooseDatabase()) return StopAndReport(NoChoiceEnding());
+  const std::string startLanguage = c.language;
+  if (!SettleLanguage()) return StopAndReport(NoChoiceEnding());
+  if (c.language != startLanguage) WriteSetupLog("SettleLanguage - language %s", c.language);
   if (!ShowMainWindow()) return StopAndReport(Ending::kMainWindowFailed);
 
   // Only asked for: a token that may not hold the privilege installs all the same.
@@ -251,7 +283,10 @@ int CSetupApp::ChoosePackage() {
   // must not wait on a box that nobody answers, and a folder that is no medium at all (no
   // setup.inf) ends silently.
   bool medium = fw::FileExists(c.setupInfPath);
-  if (!c.quiet && medium) fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
+  if (medium)
+    WriteSetupLog("ChoosePackage - refused: setup.inf names no package (%s)", "MSIPKG, MINORPKG");
+  if (!c.quiet && medium && !InformUnseen("ChoosePackage", ui::kStringSetupCannotContinue, false))
+    fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
   return StopAndReport(medium ? Ending::kNoPackage : Ending::kNoMedium);
 }
 

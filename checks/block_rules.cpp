@@ -7,7 +7,9 @@
 #include "checks/block_record.h"
 #include "core/catalogue.h"
 #include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/unseen.h"
 #include "fw/buffers.h"
 #include "fw/registry.h"
 #include "fw/text.h"
@@ -87,14 +89,18 @@ int CheckBlockRules(const std::string& productName) {
     if (!ReadBlockRule(index, &rule)) continue;
     std::string found;
     if (!FindBlockingRecord(rule, &found)) continue;
+    // The log names the rule, so that an administrator sees which one refused.
+    app::WriteSetupLog("CheckBlockRules - refused by %s",
+                       std::string(app::kKeyBlockReg) + std::to_string(index) + " (" +
+                           rule.keyPath + "): installed version " + found);
     if (!rule.messageKey.empty()) {
       std::string text =
           fw::FormatText(GetMessageTextByKey(rule.messageKey), {found, productName, found});
       // A pushed install tells its master setup; any other run shows the warning, quiet
-      // or not.
+      // or not, where someone can see it.
       if (c.masterSetup)
         app::ReportToMaster(cls::kStatusFailed, cls::kLevelError, text);
-      else
+      else if (!app::InformUnseen("CheckBlockRules", text, true))
         os::sys().MessageBox(0, text, productName, os::kMbOk | os::kMbIconWarning);
     }
     return 0;

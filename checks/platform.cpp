@@ -5,7 +5,9 @@
 
 #include "core/catalogue.h"
 #include "core/setup_context.h"
+#include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/registry.h"
@@ -64,7 +66,9 @@ constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 
 // Tells the user (unless quiet) and the status host that the platform is refused.
 int RefusePlatform(const std::string& text) {
-  if (!Ctx().quiet) fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  app::WriteSetupLog("CheckPlatform - refused: %s", text);
+  if (!Ctx().quiet && !app::InformUnseen("CheckPlatform", text, false))
+    fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return 0;
 }

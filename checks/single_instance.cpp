@@ -2,6 +2,8 @@
 
 #include "core/catalogue.h"
 #include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
@@ -19,12 +21,14 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
   if (mutex != 0 && sys.WaitForSingleObject(mutex, 0) == os::kWaitObject0) return 0;
   if (mutex != 0) sys.CloseHandle(mutex);
   mutex = 0;
+  app::WriteSetupLog("CheckSingleInstance - refused: another setup of %s is running", name);
   if (!c.quiet) {
     std::string text =
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgAnotherSetupRunning),
                           "", fw::kPathBuffer);
-    if (!text.empty())
-      fw::AppMessageBox(fw::FormatText(app::CatalogueLineBreaks(text), {name}), os::kMbOk);
+    text = fw::FormatText(app::CatalogueLineBreaks(text), {name});
+    if (!text.empty() && !app::InformUnseen("CheckSingleInstance", text, false))
+      fw::AppMessageBox(text, os::kMbOk);
   }
   return 1;
 }

@@ -30,10 +30,12 @@ constexpr Outcome kOutcomes[] = {
     {Ending::kSharedComponentFailed, kExitFailure, "a shared component failed its check"},
     {Ending::kPathTooLong, kExitFailure,
      "the path of setup.exe or of the TEMP folder is longer than 259 characters"},
+    {Ending::kNoOneToAnswer, kExitNoOneToAnswer,
+     "a dialog needed a choice and the window station is not visible (run with /q)"},
 };
 
 constexpr std::size_t kOutcomeCount = sizeof kOutcomes / sizeof kOutcomes[0];
-static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kPathTooLong) + 1,
+static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kNoOneToAnswer) + 1,
               "one outcome per ending, in the order of the enumeration");
 
 }  // namespace
@@ -60,6 +62,11 @@ CodeKind KindOf(std::uint32_t exitCode) {
     default:
       return CodeKind::kFailure;
   }
+}
+
+bool IsInstallerSuccess(std::uint32_t exitCode) {
+  return exitCode == kExitSuccess || exitCode == kExitRebootRequired ||
+         exitCode == kExitRebootInitiated;
 }
 
 const char* KindName(CodeKind kind) {

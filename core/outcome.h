@@ -30,6 +30,7 @@ enum class Ending : std::uint8_t {
   kWorkerNotStarted,        // the install worker thread could not be started
   kSharedComponentFailed,   // a shared component failed its check after its installer
   kPathTooLong,             // setup.exe's or TEMP's path does not fit its 260-byte buffer
+  kNoOneToAnswer,           // a dialog needed a choice on a window station no one sees
 };
 
 // Exit codes the launcher gives. The Windows Installer's own where one fits...
@@ -49,6 +50,7 @@ enum : std::uint32_t {
   // and no installer code has it, so these are never mistaken for an installer's.
   kExitPluginRefused = 0x20000001,         // 536870913
   kExitRestartBeforeInstall = 0x20000002,  // 536870914
+  kExitNoOneToAnswer = 0x20000003,         // 536870915
 };
 
 // What a deployment tool is to make of an exit code: the return-code lists an
@@ -67,6 +69,9 @@ const Outcome* OutcomesBegin();
 const Outcome* OutcomesEnd();
 
 CodeKind KindOf(std::uint32_t exitCode);
+// An installer's code that means the product is installed: 0, 3010 (a restart is due) and
+// 1641 (the installer has started the restart).
+bool IsInstallerSuccess(std::uint32_t exitCode);
 const char* KindName(CodeKind kind);
 
 // The exit code of a run: the ending's, or the installer's own when it ran. A restart the

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cmdline.h"
 #include "app/setup_app.h"
+#include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
 #include "fw/application.h"

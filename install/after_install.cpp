@@ -25,6 +25,8 @@ constexpr const char* kSharePointProductLine =
     "Product: QV Norvale Tessmark Backup Agent for Microsoft SharePoint --";
 constexpr const char* kSuccessPhrase = "Installation operation completed successfully";
 constexpr std::size_t kLogTailBytes = 4000;
+// The longest text an environment variable holds (32767 characters) and its zero.
+constexpr std::uint32_t kEnvironmentTextBytes = 32768;
 
 bool KeyOpens(const std::string& path, std::uint32_t access) {
   return static_cast<bool>(fw::RegistryKey(os::kHkeyLocalMachine, path, access));
@@ -48,9 +50,16 @@ void AddProductPathToPath(const std::string& productPath) {
   os::System& sys = os::sys();
   fw::RegistryKey key(os::kHkeyLocalMachine, kEnvironmentKey, os::kKeyAllAccess);
   if (!key) return;
-  std::string path = key.QueryText("PATH", 2048).value_or("");
-  std::string expanded = sys.ExpandEnvironmentStrings(path, 2048);
-  sys.SetEnvironmentVariable("PATH", expanded + ";" + productPath);
+  // Read whole, however long: a system PATH cut or lost at a small buffer would leave the
+  // installer's custom actions without System32. Should the read fail all the same, the
+  // folder is added to the PATH the launcher has.
+  std::optional<std::string> path = key.QueryText("PATH", kEnvironmentTextBytes);
+  std::string base = path ? sys.ExpandEnvironmentStrings(*path, kEnvironmentTextBytes)
+                          : sys.GetEnvironmentVariable("PATH").value_or("");
+  if (!path)
+    app::WriteSetupLog("AddProductPathToPath - the system PATH cannot be read: %s",
+                       "the product folder is added to the launcher's own");
+  sys.SetEnvironmentVariable("PATH", base + ";" + productPath);
 }
 
 std::string ConvertLogTail(const std::string& bytes) {

@@ -2,9 +2,11 @@
 
 #include "core/catalogue.h"
 #include "core/icf_copy.h"
+#include "core/outcome.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/system_text.h"
@@ -22,6 +24,9 @@ namespace install {
 namespace {
 
 constexpr std::size_t kFormattedText = 1024;
+constexpr const char* kStartFailureAdvice =
+    "Check that the Windows Installer is installed and that the setup files can be read, "
+    "then run the setup again. The setup log _SETUP.LOG in the TEMP folder has the details.";
 constexpr const char* kMessage10Default =
     "Installation failure.  Please check the setup log for detail.";
 
@@ -65,7 +70,7 @@ void HandleInstallResult(WorkerRun& run) {
     run.resultCode = 0;
     waitedSuccess = true;
   }
-  if (!waitedSuccess && run.resultCode != 0 && run.resultCode != os::kMsiRebootRequired)
+  if (!waitedSuccess && !app::IsInstallerSuccess(run.resultCode))
     run.failureText = FailureTextFor(run.resultCode);
 
   if (IsProductInstalled()) {
@@ -91,6 +96,16 @@ void HandleStartFailure(WorkerRun& run) {
       fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}),
       fw::kPathBuffer);
   std::string statusText = "\"" + message + "\"";
+  // The interactive user learns why nothing was installed, and what to do about it.
+  if (!c.quiet) {
+    std::string box =
+        message + "\r\n\r\n" +
+        fw::TrimRight(fw::SystemErrorText(run.resultCode)
+                          .value_or("System error " + std::to_string(run.resultCode) + ".")) +
+        "\r\n\r\n" + kStartFailureAdvice;
+    if (!app::InformUnseen("InstallWorker", box, false))
+      fw::AppMessageBox(box, os::kMbOk | os::kMbIconError);
+  }
   cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);
   if (c.rebootNeeded) PromptRestart(app::kMsgRestartAfterInstall);

@@ -1,5 +1,9 @@
 #include "install/install_worker.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "core/cmdline.h"
 #include "core/outcome.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
@@ -66,6 +70,7 @@ std::uint32_t InstallWorker(void*) {
     sys.SetLastError(os::kErrorFilenameExcedRange);
     c.ending = app::Ending::kCommandLineTooLong;
   } else {
+    app::WriteSetupLog("InstallWorker - starting %s", app::MaskSecrets(commandLine));
     os::ProcessStart start;
     start.applicationName = SystemProgramPath("msiexec.exe");
     start.commandLine = commandLine;

@@ -125,8 +125,10 @@ std::string ComposeCommandLine(int format, const std::string& packageText,
     line = fw::FormatText(row->text, values);
   }
   if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
+  // "+" appends: without it the installer starts the log afresh, and the "Parameter:"
+  // lines the launcher wrote into it before the install would be lost.
   if (c.msiLogRequested && !c.msiLogPath.empty())
-    line += " /lv \"" + WithoutQuotes(c.msiLogPath) + "\"";
+    line += " /lv+ \"" + WithoutQuotes(c.msiLogPath) + "\"";
   return line;
 }
 

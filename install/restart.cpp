@@ -3,9 +3,11 @@
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
 #include "core/catalogue.h"
+#include "core/outcome.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
@@ -25,7 +27,14 @@ constexpr std::uint32_t kRebootAndForce = os::kEwxReboot | os::kEwxForce;
 constexpr const char* kShutdownPrivilege = "SeShutdownPrivilege";
 constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
+// A question no one can see is answered No at once: no restart is started, and the exit
+// code says that one is due.
 bool AnsweredYes(const std::string& text) {
+  if (app::NoOneSees()) {
+    app::WriteSetupLog(
+        "PromptRestart - not asked, the window station is not visible; no restart: %s", text);
+    return false;
+  }
   return fw::AppMessageBox(text, os::kMbYesNo | os::kMbIconWarning) == os::kIdYes;
 }
 
@@ -128,7 +137,7 @@ int RunEngineSetup(std::string program) {
       AskWindowsToRestart();
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
   }
-  return code == 0 || code == os::kMsiRebootRequired ? 1 : 0;
+  return app::IsInstallerSuccess(code) ? 1 : 0;
 }
 
 int RunMsmSetup() {
@@ -143,10 +152,11 @@ int RunMsmSetup() {
   if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
                          cls::kStatusComponentSetupStarted, &code))
     return 0;
-  if (code != 0 && code != os::kMsiRebootRequired)
+  if (!app::IsInstallerSuccess(code))
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText,
                       fw::SystemErrorText(code).value_or(""));
-  if (code != os::kMsiRebootRequired) return 0;
+  // Restarting already (1641) or due (3010): the product waits for the restart either way.
+  if (code != os::kMsiRebootRequired && code != os::kMsiRebootInitiated) return 0;
   app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;
 }

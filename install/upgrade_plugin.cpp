@@ -1,6 +1,7 @@
 #include "install/upgrade_plugin.h"
 
 #include "core/setup_context.h"
+#include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
@@ -63,7 +64,8 @@ std::string PluginLibraryName(const std::string& setupInfPath, const std::string
 void ShowSystemError(std::uint32_t code, const std::string& path, int show) {
   // Without a system text for the code the box still names the library.
   std::string text = fw::SystemErrorText(code).value_or("") + "\r\n";
-  if (show != 0) fw::AppMessageBox(text + path + "\r\n", os::kMbIconError);
+  if (show != 0 && !app::InformUnseen("CallPluginEntry", text + path, false))
+    fw::AppMessageBox(text + path + "\r\n", os::kMbIconError);
 }
 
 std::int32_t CallPluginEntry(std::string library, std::string exportName, std::int32_t first,

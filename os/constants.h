@@ -48,6 +48,7 @@ enum : std::uint32_t {
   kStillActive = 259,
   kMsiSuccess = 0,
   kMsiRebootRequired = 3010,
+  kMsiRebootInitiated = 1641,  // success, and the installer has started the restart
   kMsiFatalError = 1603,
   kMsiInstallInProgress = 1618,
 };

@@ -224,6 +224,10 @@ class System {
   virtual int SystemMetric(int index) = 0;
   // As GetComputerName with a buffer of bufferSize characters.
   virtual std::optional<std::string> ComputerName(std::size_t bufferSize) = 0;
+  // Whether the process's window station is visible (WSF_VISIBLE of its UOI_FLAGS). A
+  // service's station, or one a deployment agent running as SYSTEM made, is not: a box
+  // shown there waits for an answer no one can give. True when the flags cannot be read.
+  virtual bool WindowStationVisible() = 0;
   // As gethostname after WSAStartup(2.2): nullopt when gethostname fails, an empty text
   // when Winsock cannot start (there is no name to ask for).
   virtual std::optional<std::string> HostName(std::size_t bufferSize) = 0;

@@ -156,6 +156,18 @@ e2e_new_medium() {
   fi
 }
 
+# A copy of the build's sample medium (setup.exe, sample.msi and its transforms) in
+# C:\media\<name>; sets MEDIUM_DIR and MEDIUM_WIN.
+e2e_sample_medium() {
+  local sample
+  sample="$(dirname "$SETUP_EXE")/sample-medium"
+  e2e_require_file sample.msi "$sample/sample.msi"
+  e2e_require_file 1036.mst "$sample/1036.mst"
+  MEDIUM_DIR="$(e2e_drive_c)/media/$1"
+  MEDIUM_WIN="C:\\media\\$1"
+  rm -rf "$MEDIUM_DIR" && mkdir -p "$(dirname "$MEDIUM_DIR")" && cp -r "$sample" "$MEDIUM_DIR"
+}
+
 # The launcher starts the system folder's msiexec.exe by its full path: the recording
 # installer takes its place there (System32, or SysWOW64 for a 32-bit setup.exe), and Wine
 # runs it instead of its own program while WINEDLLOVERRIDES holds msiexec.exe=n. Its record

@@ -2,6 +2,8 @@
 
 #include "core/catalogue.h"
 #include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/unseen.h"
 #include "fw/buffers.h"
 #include "medium/medium.h"
 #include "os/resource_ids.h"
@@ -26,6 +28,13 @@ int HasDatabaseChoice() {
 int CDatabaseDlg::DoModal() {
   m_spec = os::DatabaseDialogSpec();
   OnInitDialog();
+  // A choice no one can see would be waited for forever: the run ends instead.
+  if (app::NoOneSees()) {
+    app::WriteSetupLog("CDatabaseDlg - not shown, the window station is not visible: %s",
+                       "a database must be chosen; run the setup with /q");
+    OnCancel();
+    return os::kIdCancel;
+  }
   int checked = m_spec.checkedRadio;
   if (os::ui().RunDatabaseDialog(m_spec, &checked) != os::kIdOk) {
     OnCancel();

@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/unseen.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -35,6 +36,12 @@ int CLanguageDlg::DoModal() {
   m_spec = os::LanguageDialogSpec();
   m_aLanguageEntries.clear();
   OnInitDialog();
+  // A choice no one can see would be waited for forever: the run ends instead.
+  if (!m_spec.acceptAtOnce && app::NoOneSees()) {
+    app::WriteSetupLog("CLanguageDlg - not shown, the window station is not visible: %s",
+                       "a language must be chosen; run the setup with /q");
+    return os::kIdCancel;
+  }
   int selected = m_spec.initialSelection;
   if (os::ui().RunLanguageDialog(m_spec, &selected) != os::kIdOk) return os::kIdCancel;
   OnOK(selected);

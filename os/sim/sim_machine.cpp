@@ -292,6 +292,16 @@ void SimMachine::SetComputerName(const std::optional<std::string>& name) {
   s.computerName = name;
 }
 
+void SimMachine::SetWindowStationVisible(bool visible) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->windowStationVisible = visible;
+}
+
+bool SimMachine::WindowStationVisible() {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  return state_->windowStationVisible;
+}
+
 void SimMachine::SetHostName(const std::optional<std::string>& name) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->hostName = name;

@@ -144,6 +144,8 @@ class SimMachine : public System, public UiPort {
   void SetWindowsDirectory(const std::string& path);
   void SetSystemDirectory(const std::string& path);
   void SetComputerName(const std::optional<std::string>& name);
+  // A station no one sees, as a service's: its boxes are recorded but would never return.
+  void SetWindowStationVisible(bool visible);
   void SetHostName(const std::optional<std::string>& name);
   void SetNetConnections(const std::vector<NetConnection>& connections, bool enumWorks = true);
   void SetSystemMessage(std::uint32_t code, const std::optional<std::string>& text);
@@ -328,6 +330,7 @@ class SimMachine : public System, public UiPort {
   std::uint32_t AnsiCodePage() override;
   bool IsDbcsLeadByte(std::uint8_t byte) override;
   int SystemMetric(int index) override;
+  bool WindowStationVisible() override;
   std::optional<std::string> ComputerName(std::size_t bufferSize) override;
   std::optional<std::string> HostName(std::size_t bufferSize) override;
   bool EnumDiskConnections(std::size_t bufferBytes, std::vector<NetConnection>* out) override;

@@ -212,6 +212,7 @@ struct SimState {
   std::string windowsDir = "C:\\WINDOWS";
   std::string systemDir = "C:\\WINDOWS\\system32";
   std::optional<std::string> computerName = std::string("SIMPC");
+  bool windowStationVisible = true;
   std::optional<std::string> hostName = std::string("simpc");
   std::vector<NetConnection> netConnections;
   bool netEnumWorks = true;

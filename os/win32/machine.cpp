@@ -44,6 +44,16 @@ std::optional<std::string> Win32System::ComputerName(std::size_t bufferSize) {
   return std::string(buffer.data(), size);
 }
 
+bool Win32System::WindowStationVisible() {
+  HWINSTA station = ::GetProcessWindowStation();
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  if (station == nullptr ||
+      !::GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, &needed))
+    return true;
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 std::optional<std::string> Win32System::HostName(std::size_t bufferSize) {
   using StartupFn = int(WSAAPI*)(WORD, WSADATA*);
   using HostNameFn = int(WSAAPI*)(char*, int);

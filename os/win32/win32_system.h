@@ -101,6 +101,7 @@ class Win32System : public System {
   bool IsDbcsLeadByte(std::uint8_t byte) override;
   int SystemMetric(int index) override;
   std::optional<std::string> ComputerName(std::size_t bufferSize) override;
+  bool WindowStationVisible() override;
   std::optional<std::string> HostName(std::size_t bufferSize) override;
   bool EnumDiskConnections(std::size_t bufferBytes, std::vector<NetConnection>* out) override;
   std::uint32_t TickCount() override;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/cmdline.h"
 #include "app/setup_app.h"
+#include "core/cmdline.h"
+#include "fw/text.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -36,7 +37,9 @@ TEST_F(CommandLineTest, OptionsSetTheRunMode) {
   const CommandLineCase cases[] = {
       {"", {0, 0, 0, 0, 0, 0, "", "", ""}},
       {"/q", {1, 1, 0, 0, 0, 0, "", "", ""}},
-      {"/QN", {0, 0, 0, 0, 0, 0, "", "", ""}},
+      // Switches are read without regard to case, as msiexec.exe reads them.
+      {"/QN", {1, 1, 0, 0, 0, 0, "", "", ""}},
+      {"/passive", {1, 1, 0, 0, 0, 0, "", "", ""}},
       {"/qn LOCALIZED=1", {1, 1, 0, 1, 0, 0, "", "", ""}},
       {"/q LOCALIZED=1", {1, 1, 0, 1, 0, 0, "", "", ""}},
       {"MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ",
@@ -44,9 +47,10 @@ TEST_F(CommandLineTest, OptionsSetTheRunMode) {
       {"MASTERSETUP=1 ICFPATH=C:\\m\\missing.icf PRODNAME=ZODIDEZ",
        {1, 1, 1, 0, 0, 0, "", "ZODIDEZ", "SIMPC"}},
       {"MASTERSETUP=1", {1, 1, 1, 0, 0, 0, "", "", "SIMPC"}},
-      // The quoted path is not tested for existence; the group it opens swallows /l.
+      // The quoted path is not tested for existence; its balanced quotes open no group,
+      // so the /l after it is seen.
       {"MASTERSETUP=1 ICFPATH=\"C:\\x\\setup.icf\" /l",
-       {1, 0, 1, 0, 0, 0, "C:\\x\\setup.icf", "", "SIMPC"}},
+       {1, 0, 1, 0, 0, 1, "C:\\x\\setup.icf", "", "SIMPC"}},
       {"MASTERSETUP=1 ICFPATH=\"C:\\no close", {1, 0, 1, 0, 0, 0, "C:\\no close", "", "SIMPC"}},
       {"MASTERSETUP=1 ICFPATH", {1, 0, 1, 0, 0, 0, "", "", "SIMPC"}},
       {"MASTERSETUP=1 PRODNAME", {1, 1, 1, 0, 0, 0, "", "", "SIMPC"}},
@@ -66,7 +70,8 @@ TEST_F(CommandLineTest, OptionsSetTheRunMode) {
     Parse(t.args);
     const app::SetupContext& c = app::Ctx();
     SCOPED_TRACE(t.args);
-    EXPECT_EQ(c.commandLine, t.args);
+    // Only the status host's switch is the launcher's alone.
+    if (!fw::Contains(t.args, "/r")) EXPECT_EQ(c.commandLine, t.args);
     EXPECT_EQ(c.quiet, t.expect.quiet);
     EXPECT_EQ(c.remoteStatus, t.expect.remoteStatus);
     EXPECT_EQ(c.masterSetup, t.expect.masterSetup);
@@ -93,6 +98,53 @@ TEST(CmdLineArgs, TokenizerGroupsQuotedPartsAndKeysSwitches) {
   EXPECT_EQ(value, "2ND");  // a later item replaces an earlier one
   EXPECT_FALSE(args.GetOption("x", &value, "dflt"));
   EXPECT_EQ(value, "dflt");
+}
+
+TEST(SwitchRules, LauncherReadsSwitchesAsTheInstallerDoes) {
+  struct Case {
+    const char* args;
+    bool quiet, log, host;
+    const char* hostName;
+    const char* installerArgs;
+  } cases[] = {
+      {"/q", true, false, false, "", "/q"},
+      {"/Q", true, false, false, "", "/Q"},
+      {"/qn", true, false, false, "", "/qn"},
+      {"/QN", true, false, false, "", "/QN"},
+      {"/qb-", true, false, false, "", "/qb-"},
+      {"/quiet", true, false, false, "", "/quiet"},
+      {"/QUIET", true, false, false, "", "/QUIET"},
+      {"/passive", true, false, false, "", "/passive"},
+      {"/Passive", true, false, false, "", "/Passive"},
+      // Other switches of the installer that begin with the same letters are no quiet run.
+      {"/package x.msi /promptrestart", false, false, false, "", "/package x.msi /promptrestart"},
+      {"/norestart", false, false, false, "", "/norestart"},
+      // A word with balanced quotes is one item: the /q after it counts.
+      {"INSTALLDIR=\"C:\\Apps\" /q", true, false, false, "", "INSTALLDIR=\"C:\\Apps\" /q"},
+      {"INSTALLDIR=\"C:\\My Apps\" /qn", true, false, false, "", "INSTALLDIR=\"C:\\My Apps\" /qn"},
+      // A quote that is not closed still joins the rest of the text.
+      {"NAME=\"open /q", false, false, false, "", "NAME=\"open /q"},
+      {"/l*v \"C:\\my logs\\a.log\" /q", true, true, false, "", "/l*v \"C:\\my logs\\a.log\" /q"},
+      {"/L*V x.log", false, true, false, "", "/L*V x.log"},
+      {"/log x.log", false, true, false, "", "/log x.log"},
+      // The status host's switch is the launcher's own: the installer does not get it.
+      {"/q /rHOST", true, false, true, "HOST", "/q"},
+      {"/rHOST /q", true, false, true, "HOST", "/q"},
+      {"/q /RHOST P=1", true, false, true, "HOST", "/q P=1"},
+      {"/r", false, false, true, "", ""},
+      {"/rONE /q /rTWO", true, false, true, "TWO", "/q"},
+      {"A=\"x y\" /rHOST B=\"z\"", false, false, true, "HOST", "A=\"x y\" B=\"z\""},
+      {"", false, false, false, "", ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.args);
+    app::SwitchReading r = app::ReadSwitches(t.args);
+    EXPECT_EQ(r.quiet, t.quiet);
+    EXPECT_EQ(r.installerLog, t.log);
+    EXPECT_EQ(r.statusHost, t.host);
+    EXPECT_EQ(r.host, t.hostName);
+    EXPECT_EQ(r.installerArgs, t.installerArgs);
+  }
 }
 
 TEST(CmdLineArgs, OverlongItemIsCutAndUnclosedQuoteRunsToTheEnd) {

@@ -55,6 +55,7 @@ TEST_F(StartupTest, QuietRunWithoutPackageReportsToTheStatusHostWithoutABox) {
 TEST_F(StartupTest, MasterSetupReportsWithItsProductCode) {
   SetupInf("[Setup]\nLogFile=C:\\logs\\agent.log\n");
   SetupRes(kCatalogue);
+  sim->MakeDirectory("C:\\logs");
   sim->WriteFileText("C:\\m\\setup.icf", "");
   EXPECT_EQ(Run("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ"),
             app::kExitPackageInvalid);
@@ -231,6 +232,41 @@ TEST_F(StartupTest, StaleFilesAndHostIniAreHandledAtStart) {
   Run("");
   EXPECT_FALSE(sim->Exists("C:\\TEMP\\setupexe.log"));
   EXPECT_FALSE(sim->Exists("C:\\WINDOWS\\HOST.INI"));
+}
+
+}  // namespace
+
+namespace {
+
+// The setup log of a run explains it: its first line names the launcher, Windows, the run
+// mode, the arguments and the language; the installer's command line is logged before it
+// starts. A password given as NAME=value is written nowhere, installer log included.
+TEST_F(StartupTest, SetupLogNamesTheRunAndHidesPasswords) {
+  SetupInf("[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\nLogFile=agent.log\n");
+  SetupRes(kCatalogue);
+  os::OsVersion v;
+  v.major = 6;
+  v.minor = 1;
+  v.build = 7601;
+  v.csdVersion = "Service Pack 1";
+  sim->SetVersion(v);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  EXPECT_EQ(Run("/q SVCPASSWORD=\"s3cret x\" /rHOST"), 0);
+  std::string log = sim->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+  std::string first = log.substr(0, log.find("\r\n"));
+  EXPECT_NE(first.find("Setup starts - setup.exe 1.0.0.0 on Windows 6.1.7601 Service Pack 1; "
+                       "quiet run, status host \"HOST\"; arguments: /q SVCPASSWORD=*** /rHOST; "
+                       "language 1033"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(log.find("InstallWorker - starting msiexec.exe /i "), std::string::npos);
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+  std::string installerLog = sim->ReadFileText("C:\\TEMP\\agent.log").value_or("");
+  EXPECT_EQ(installerLog, "Parameter: /q SVCPASSWORD=*** /rHOST\n");
+  // The installer itself still gets the password, and not the launcher's own switch.
+  ASSERT_FALSE(sim->Launches().empty());
+  EXPECT_NE(sim->Launches().back().commandLine.find("SVCPASSWORD=\"s3cret x\""), std::string::npos);
+  EXPECT_EQ(sim->Launches().back().commandLine.find("/rHOST"), std::string::npos);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ TEST_F(MachineContract, UnknownPrivilegeIsReported) {
             os::kErrorNoSuchPrivilege);
 }
 
+TEST_F(MachineContract, ProgramStartedFromADesktopSeesItsWindowStationVisible) {
+  EXPECT_TRUE(port().WindowStationVisible());
+}
+
 TEST_F(MachineContract, ComputerNameNeedsRoomForItsZero) {
   std::optional<std::string> name = port().ComputerName(64);
   ASSERT_TRUE(name.has_value());

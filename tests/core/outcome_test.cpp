@@ -62,6 +62,9 @@ std::string LogLines(os::SimMachine& m) {
     std::string line = log.substr(start + 21, end - start - 21);
     start = end + 2;
     if (line.find("AddPermissionToNTBRootReg") != std::string::npos) continue;
+    // The run's first line and the installer's command line are the same in every case.
+    if (line.rfind("Setup starts - ", 0) == 0 || line.rfind("InstallWorker - starting ", 0) == 0)
+      continue;
     out += (out.empty() ? "" : "|") + line;
   }
   return out;
@@ -104,6 +107,9 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
   const std::string ran = ends + "the Windows Installer ran and returned ";
   const std::string tooLong = "/q " + std::string(33000, 'x');
   const std::string failed = "26/3T[Setup cannot continue] ";
+  const std::string blocked =
+      "CheckBlockRules - refused by BlockReg0 (SOFTWARE\\Vendor\\Versions): installed version "
+      "11.0|";
   const EndingCase cases[] = {
       {"installed", Ending::kInstallerRan, installer(0), "/q", 0, "5/1S 4/2S ",
        ran + "0; exit code 0"},
@@ -112,6 +118,9 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
        ran + "1603; exit code 1603"},
       {"installer asks for a restart", Ending::kInstallerRan, installer(3010), "/q", 3010,
        "5/1S 30/2S ", ran + "3010, a restart is due; exit code 3010"},
+      // 1641 is a success whose restart the installer has started: installed, nothing due.
+      {"installer started a restart", Ending::kInstallerRan, installer(1641), "/q", 1641,
+       "5/1S 4/2S ", ran + "1641; exit code 1641"},
       {"product asks for a restart, none started", Ending::kInstallerRan, restartRequest(0, false),
        "/q", 3010, "5/1S 30/2S ", ran + "0, a restart is due; exit code 3010"},
       {"restart started after the install", Ending::kInstallerRan, restartRequest(0, true), "/r",
@@ -141,17 +150,46 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
          Inf(m);
          m.HoldMutexElsewhere("Agent");
        },
-       "/q", 1618, "", ends + "another setup of the product is running; exit code 1618"},
+       "/q", 1618, "",
+       "CheckSingleInstance - refused: another setup of Agent is running|" + ends +
+           "another setup of the product is running; exit code 1618"},
       {"platform refused", Ending::kPlatformRefused, [](os::SimMachine& m) { Inf(m, "Win9x/ME"); },
        "/q", 1633, "26/3T[Not on Winnt/Windows 2000/Windows XP/Windows 2003] ",
-       ends + "the medium does not admit this platform; exit code 1633"},
+       "CheckPlatform - refused: Not on Winnt/Windows 2000/Windows XP/Windows 2003|" + ends +
+           "the medium does not admit this platform; exit code 1633"},
       {"block rule", Ending::kBlockRule,
        [](os::SimMachine& m) {
          Inf(m);
          m.SetRegValue("SOFTWARE\\Vendor\\Versions", "Agent", os::kRegBinary,
                        std::string(8, '\0') + std::string("\x00\x0B\x2C\x01\x05", 5));
        },
-       "/q", 1638, "", ends + "a block rule found an installed version; exit code 1638"},
+       "/q", 1638, "", blocked + ends + "a block rule found an installed version; exit code 1638"},
+      // No one sees the warning: it goes to the log and the status host instead of waiting.
+      {"block rule where no one sees it", Ending::kBlockRule,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.SetRegValue("SOFTWARE\\Vendor\\Versions", "Agent", os::kRegBinary,
+                       std::string(8, '\0') + std::string("\x00\x0B\x2C\x01\x05", 5));
+         m.SetWindowStationVisible(false);
+       },
+       "/q", 1638, "26/3T[Version 11.0 of Agent is installed] ",
+       blocked +
+           "CheckBlockRules - not shown, the window station is not visible: Version 11.0 of Agent "
+           "is installed|" +
+           ends + "a block rule found an installed version; exit code 1638"},
+      {"language dialog where no one sees it", Ending::kNoOneToAnswer,
+       [](os::SimMachine& m) {
+         m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");
+         m.MakeDirectory(kMedium + "1033");
+         m.MakeDirectory(kMedium + "1036");
+         m.SetWindowStationVisible(false);
+       },
+       "/r", 536870915, failed,
+       "CLanguageDlg - not shown, the window station is not visible: a language must be "
+       "chosen; run the setup with /q|" +
+           ends +
+           "a dialog needed a choice and the window station is not visible (run with /q); exit "
+           "code 536870915"},
       {"language dialog cancelled", Ending::kUserCancelled,
        [](os::SimMachine& m) {
          m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");
@@ -187,7 +225,9 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
        [](os::SimMachine& m) {
          m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMultiLanguage=0\n");
        },
-       "/q", 1620, failed, ends + "setup.inf names no package; exit code 1620"},
+       "/q", 1620, failed,
+       "ChoosePackage - refused: setup.inf names no package (MSIPKG, MINORPKG)|" + ends +
+           "setup.inf names no package; exit code 1620"},
       {"worker thread fails", Ending::kWorkerNotStarted,
        [](os::SimMachine& m) {
          Inf(m);
@@ -242,6 +282,8 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
     EXPECT_EQ(app::Ctx().ending, t.ending);
     EXPECT_EQ(Describe(m->MailslotMessages()), t.statuses);
     EXPECT_EQ(LogLines(*m), t.log);
+    // A box on a window station no one sees would never be answered.
+    if (!m->WindowStationVisible()) EXPECT_TRUE(m->MessageBoxes().empty());
     seen.insert(t.ending);
   }
   app::ResetContext();
@@ -265,6 +307,7 @@ TEST(OutcomeTest, EachCodeFallsIntoOneReturnCodeList) {
       {1603, app::CodeKind::kFailure},
       {1602, app::CodeKind::kFailure},
       {536870913, app::CodeKind::kFailure},
+      {536870915, app::CodeKind::kFailure},
       {0xC0000005, app::CodeKind::kFailure},
   };
   for (const Case& t : cases) EXPECT_EQ(app::KindOf(t.code), t.kind) << t.code;

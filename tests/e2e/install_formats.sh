@@ -54,6 +54,6 @@ check 1 MINORPKG no "MASTERSETUP=1" "$H MASTERSETUP=1  TRANSFORMS=1033.mst $C AL
 check 1 MINORPKG yes "MASTERSETUP=1" \
   "$H TRANSFORMS=1033.mst REINSTALL=ALL REINSTALLMODE=vomus MASTERSETUP=1  $C ALLUSERS=\"AllUsers\""
 check 1 MSIPKG no "/q" \
-  "$H /q CmdLine-arg TRANSFORMS=1033.mst LANGUAGEID=1033 $C ALLUSERS=\"AllUsers\" /lv \"$TEMP_WIN\\agent.log\"" \
+  "$H /q CmdLine-arg TRANSFORMS=1033.mst LANGUAGEID=1033 $C ALLUSERS=\"AllUsers\" /lv+ \"$TEMP_WIN\\agent.log\"" \
   $'LogFile=agent.log\nCmdLine=CmdLine-arg\n'
 registered no

@@ -103,7 +103,7 @@ inf "LogFile=$(printf '%s' "$LOG_NAME" | iconv -t CP932)
 "
 LOG_UNIX=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$TEMP_WIN\\$LOG_NAME" | tr -d '\r\n')
 rm -f "$LOG_UNIX"
-expect_line "/q" "msiexec.exe /i \"$M\\agent.msi\" SETUPDIR=\"$M\\\" /q  TRANSFORMS=1033.mst LANGUAGEID=1033 COPYPATH=\"$M\\1033\" ALLUSERS=\"AllUsers\" /lv \"$TEMP_WIN\\$LOG_NAME\""
+expect_line "/q" "msiexec.exe /i \"$M\\agent.msi\" SETUPDIR=\"$M\\\" /q  TRANSFORMS=1033.mst LANGUAGEID=1033 COPYPATH=\"$M\\1033\" ALLUSERS=\"AllUsers\" /lv+ \"$TEMP_WIN\\$LOG_NAME\""
 [ -f "$LOG_UNIX" ] || e2e_fail "no installer log $LOG_UNIX in TEMP"
 grep -aq "^Parameter: /q" "$LOG_UNIX" || e2e_fail "the installer log lacks the launcher's arguments: $(cat "$LOG_UNIX")"
 if find "$MEDIUM_DIR" -name '*.log' | grep -q .; then

@@ -8,12 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_written_for_x64_view "the package's values in HKLM\\SOFTWARE, its folder in Program Files"
 e2e_start_wine
-SAMPLE="$(dirname "$SETUP_EXE")/sample-medium"
-e2e_require_file sample.msi "$SAMPLE/sample.msi"
-e2e_require_file 1036.mst "$SAMPLE/1036.mst"
-MEDIUM_DIR="$(e2e_drive_c)/media/sample"
-MEDIUM_WIN='C:\media\sample'
-rm -rf "$MEDIUM_DIR" && mkdir -p "$(dirname "$MEDIUM_DIR")" && cp -r "$SAMPLE" "$MEDIUM_DIR"
+e2e_sample_medium sample
 TEMP_WIN=$(e2e_temp_win)
 INSTALL_LOG=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$TEMP_WIN\\sample-install.log" | tr -d '\r\n')
 uninstall() {

@@ -136,7 +136,7 @@ run_through() {
     e2e_fail "the database's default folder is not under $PF86:"$'\n'"$components"
   grep -qF "| Dir=$PF86\\QV\\SharedComponents\\Embedded KSM" <<<"$components" ||
     e2e_fail "the identity component's default folder is not under $PF86:"$'\n'"$components"
-  [ "$(recorded)" = "msiexec.exe /i \"$M\\agent.msi\" SETUPDIR=\"$M\\\" REINSTALL=ALL REINSTALLMODE=vomus /q  COPYPATH=\"$M\\1033\" ALLUSERS=\"AllUsers\" /lv \"$M\\agent.log\"" ] ||
+  [ "$(recorded)" = "msiexec.exe /i \"$M\\agent.msi\" SETUPDIR=\"$M\\\" REINSTALL=ALL REINSTALLMODE=vomus /q  COPYPATH=\"$M\\1033\" ALLUSERS=\"AllUsers\" /lv+ \"$M\\agent.log\"" ] ||
     e2e_fail "not the reinstall of the product registered in the 32-bit view: [$(recorded)]"
   expect_calls "BeforeUpgrade arg=1 cwd=$M answer=0
 CheckBuildNumberForBrisal arg=1 cwd=$M answer=0

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/cmdline.h"
 #include "app/setup_app.h"
 #include "components/shared_components.h"
 #include "core/catalogue.h"
+#include "core/cmdline.h"
 #include "core/icf_copy.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
@@ -132,19 +132,15 @@ TEST_F(BoundaryTest, IcfLinesHold1023Bytes) {
   }
 }
 
-// 2048-byte PATH: the system PATH is read in 2048 bytes; a longer one is not used.
-TEST_F(BoundaryTest, SystemPathHolds2048Bytes) {
+// The system PATH is read whole, however long: cut or lost at a fixed buffer it would leave
+// the installer's custom actions without System32.
+TEST_F(BoundaryTest, SystemPathIsReadWhole) {
   const std::string key = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-  const struct {
-    std::size_t given;
-    bool kept;
-  } rows[] = {{2046, true}, {2047, true}, {2048, false}, {9000, false}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.given);
-    sim->SetRegString(key, "PATH", Text(row.given));
+  for (std::size_t given : {2047u, 2048u, 9000u, 20000u}) {
+    SCOPED_TRACE(given);
+    sim->SetRegString(key, "PATH", Text(given));
     install::AddProductPathToPath("C:\\P");
-    std::string path = sim->GetEnvironmentVariable("PATH").value_or("");
-    EXPECT_EQ(path, row.kept ? Text(row.given) + ";C:\\P" : ";C:\\P");
+    EXPECT_EQ(sim->GetEnvironmentVariable("PATH").value_or(""), Text(given) + ";C:\\P");
   }
 }
 

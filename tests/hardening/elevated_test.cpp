@@ -141,7 +141,8 @@ TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
     bool endedAtOnce, kept;
   } cases[] = {
       {"installed", package, "[Install]\n", 0u, 2, 0, 0, false, false},
-      {"installer cannot start", package, "[Install]\n", std::nullopt, 0, 0, 0, false, false},
+      // The interactive user is told in a box why nothing was installed.
+      {"installer cannot start", package, "[Install]\n", std::nullopt, 0, 1, 0, false, false},
       {"no package", "[Setup]\nMultiLanguage=0\n", "[Install]\n", 0u, 0, 1, 0, false, false},
       {"platform refused", package + "SystemVersion=VISTA\n", "[Install]\n", 0u, 0, 1, 0, false,
        false},

@@ -63,6 +63,12 @@ TEST_F(AfterInstallTest, ProductFolderFollowsTheSystemPath) {
   install::AddProductPathToPath("C:\\Program Files\\Product\\");
   EXPECT_EQ(sim->GetEnvironmentVariable("PATH"),
             "C:\\WINDOWS\\system32;C:\\WINDOWS;C:\\Program Files\\Product\\");
+  // Without a PATH value to read, the folder is added to the launcher's own.
+  sim->SetEnvironmentVariable("PATH", std::string("C:\\user"));
+  sim->DeleteRegKeyTree(env);
+  sim->MakeRegKey(env);
+  install::AddProductPathToPath("C:\\P\\");
+  EXPECT_EQ(sim->GetEnvironmentVariable("PATH"), "C:\\user;C:\\P\\");
   sim->SetRegAccessDenied(env, true);
   sim->SetEnvironmentVariable("PATH", std::string("C:\\user"));
   install::AddProductPathToPath("C:\\P\\");

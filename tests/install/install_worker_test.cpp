@@ -92,7 +92,7 @@ TEST_F(InstallWorkerTest, QuietAndLogArgumentsAreAppended) {
   c.msiLogRequested = 1;
   c.msiLogPath = "C:\\TEMP\\agent.log";
   EXPECT_TRUE(EndsWith(install::ComposeCommandLine(3, "p", "c"),
-                       "COPYPATH=\"c\" ALLUSERS=\"AllUsers\" /lv \"C:\\TEMP\\agent.log\""));
+                       "COPYPATH=\"c\" ALLUSERS=\"AllUsers\" /lv+ \"C:\\TEMP\\agent.log\""));
   c.msiLogPath.clear();  // asked for, but no path: no /lv
   EXPECT_TRUE(EndsWith(install::ComposeCommandLine(3, "p", "c"), "ALLUSERS=\"AllUsers\""));
 }

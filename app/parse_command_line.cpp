@@ -129,12 +129,13 @@ int CSetupApp::ReadMsiLogSetting() {
       c.msiLogPath = sys.TempPath() + value;
     }
   }
-  // A log refused as a link or a file of other names is not given to the installer either,
-  // which would write through it with the launcher's rights.
+  // A log refused as a link, a file of other names or another user's file is not given to
+  // the installer either, which would write through it with the launcher's rights.
   if (!c.msiLogPath.empty() &&
       AppendMsiLogLine(c.msiLogPath, m_lpCmdLine) == MsiLogAppend::kRefused) {
     WriteSetupLog(
-        "ReadMsiLogSetting - %s is a link or has other names; the installer writes no log.",
+        "ReadMsiLogSetting - %s is a link, has other names or was made by another "
+        "user; the installer writes no log.",
         c.msiLogPath);
     c.msiLogPath.clear();
   }

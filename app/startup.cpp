@@ -8,9 +8,12 @@
 #include "app/setup_context.h"
 #include "app/setup_log.h"
 #include "app/status_report.h"
+#include "app/trusted_files.h"
 #include "checks/platform.h"
+#include "components/identity_component.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
+#include "fw/private_files.h"
 #include "fw/text.h"
 #include "install/install_worker.h"
 #include "install/pre_post_commands.h"
@@ -78,6 +81,10 @@ int CSetupApp::InitInstance() {
   ParseCommandLine();
   if (!fit.launcher) return StopForPathTooLong(os::sys().ModuleFileName());
   if (!fit.temp) return StopForPathTooLong("");
+  // A killed run leaves its private folder (its setup.icf copy, the identity component's
+  // response file) behind, passwords and all.
+  fw::RemoveLeftoverPrivateFolders(
+      {kSetupIcfName, components::kResponseWorkingCopyName, components::kResponseFileName});
   if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
   ReadSetupSettings();
   CreateDialogFont();
@@ -133,7 +140,7 @@ int CSetupApp::UseIcfFile() {
     c.setupIcfPath = c.setupDir + kSetupIcfName;
   } else if (!c.masterSetup) {
     c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName;
-    if (!PrepareIcfCopy(c.setupIcfPath)) return 0;
+    if (!PrepareIcfCopy(&c.setupIcfPath)) return 0;
   }
   return 1;
 }
@@ -174,7 +181,8 @@ int CSetupApp::SettleLanguage() {
   if (!c.localized) {
     ApplyQuietLanguageRule();
   } else if (!fw::IsDirectory(c.setupDir + c.language) ||
-             !fw::FileExists(c.setupDir + c.language + kTransformExtension)) {
+             !fw::FileExists(c.setupDir + c.language + kTransformExtension) ||
+             !LanguageTrustedByOwner(c.setupDir, c.language)) {
     c.language = kFallbackLanguage;
   }
   return 1;
@@ -257,8 +265,9 @@ int CSetupApp::ExitInstance() {
     sys.CloseHandle(m_hWorkerThread);
     m_hWorkerThread = 0;
   }
-  // Every way out but one that waits for a restart to run the setup again.
-  if (Ctx().ending != Ending::kRestartBeforeInstall) RemoveIcfCopy();
+  // Every way out; one that waits for a restart to run the setup again keeps a copy that
+  // was in TEMP before the run.
+  RemoveIcfCopy(Ctx().ending == Ending::kRestartBeforeInstall);
   return static_cast<int>(FinishRun());
 }
 

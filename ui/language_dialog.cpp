@@ -6,6 +6,7 @@
 #include "app/medium.h"
 #include "app/setup_context.h"
 #include "app/setup_log.h"
+#include "app/trusted_files.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -68,7 +69,8 @@ int CLanguageDlg::OnInitDialog() {
     std::string id = entry.substr(entry.size() - kIdLength);
     // The id reaches the installer's command line unquoted: only a language number counts.
     if (!app::IsLanguageNumber(id)) continue;
-    if (!fw::IsDirectory(setupDir + id)) continue;  // the medium lacks this language
+    if (!fw::IsDirectory(setupDir + id)) continue;             // the medium lacks this language
+    if (!app::LanguageTrustedByOwner(setupDir, id)) continue;  // another user added it
     m_aLanguageEntries.push_back(entry);
     m_spec.items.push_back(entry.substr(0, entry.size() - kShortestEntry));
   }

@@ -12,13 +12,14 @@ bool TrustedByOwner(const std::string& what, const std::string& path) {
   const fw::OwnerCheck check = fw::CheckOwner(path);
   if (check.verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
     Ctx().ownersNotKeptTold = true;
-    WriteSetupLog("TrustedByOwner - %s lies on a file system that keeps no owners: who added "
-                  "its files cannot be told, they are used as they are.",
-                  path);
+    WriteSetupLog(
+        "TrustedByOwner - %s lies on a file system that keeps no owners: who added "
+        "its files cannot be told, they are used as they are.",
+        path);
   }
   if (check.Passes()) return true;
-  WriteSetupLog("TrustedByOwner - %s", what + " " + path + " is not used: " +
-                                           fw::OwnerRefusalText(check) + ".");
+  WriteSetupLog("TrustedByOwner - %s",
+                what + " " + path + " is not used: " + fw::OwnerRefusalText(check) + ".");
   return false;
 }
 

@@ -21,8 +21,8 @@ enum class OwnerVerdict {
 
 struct OwnerCheck {
   OwnerVerdict verdict = OwnerVerdict::kOwnerUnreadable;
-  std::string owner;         // the owner's SID, for kOtherOwner
-  std::uint32_t error = 0;   // the system error, for kOwnerUnreadable
+  std::string owner;        // the owner's SID, for kOtherOwner
+  std::uint32_t error = 0;  // the system error, for kOwnerUnreadable
   bool Passes() const {
     return verdict == OwnerVerdict::kTrusted || verdict == OwnerVerdict::kNoOwners;
   }

@@ -1,7 +1,5 @@
 // Key security descriptors, file owners and private access lists, the process's user,
 // token privileges.
-#include <sddl.h>
-
 #include <vector>
 
 #include "os/win32/win32_api.h"

@@ -126,18 +126,21 @@ TEST_F(StartupTest, LanguageRules) {
     const char* args;
     bool transform;
     const char* language;
+    bool addedByOther = false;  // another user added the transform
   } cases[] = {
       {"[Setup]\nMultiLanguage=0\n", "", true, "1033"},
       {"[Setup]\n", "/q LOCALIZED=1", true, "1031"},
-      {"[Setup]\n", "/q LOCALIZED=1", false, "1033"},  // folder without its transform
-      {"[Setup]\n", "/q", true, "1033"},               // from the (missing) configuration file
-      {"[Setup]\n", "", true, "1031"},                 // interactive: the system's language
+      {"[Setup]\n", "/q LOCALIZED=1", false, "1033"},       // folder without its transform
+      {"[Setup]\n", "/q LOCALIZED=1", true, "1033", true},  // not the medium's transform
+      {"[Setup]\n", "/q", true, "1033"},                    // from the (missing) configuration file
+      {"[Setup]\n", "", true, "1031"},                      // interactive: the system's language
   };
   for (const Case& t : cases) {
     app::ResetContext();
     SetupInf(t.inf);
     sim->DeleteFile(kMedium + "1031.mst");
     if (t.transform) sim->WriteFileText(kMedium + "1031.mst", "");
+    if (t.addedByOther) sim->SetFileOwner(kMedium + "1031.mst", os::kSimOtherUserSid);
     app::CSetupApp run;
     run.Run(t.args);
     EXPECT_EQ(app::Ctx().language, t.language) << t.inf << t.args;
@@ -195,6 +198,35 @@ TEST_F(StartupTest, ConfigurationFileIsCopiedIntoAPrivateFolder) {
     EXPECT_FALSE(machine->Exists(folder));
     EXPECT_EQ(machine->Exists(inTemp), t.ownerOfOneInTemp.has_value());
   }
+}
+
+// A killed run leaves its private folder in TEMP with the passwords in it: the next run
+// removes what the launcher itself puts there, in folders of this user's or SYSTEM's
+// runs, and nothing else.
+TEST_F(StartupTest, KilledRunsPrivateFoldersAreRemovedAtStart) {
+  const std::string mine = "C:\\TEMP\\_SETUP.100\\", systems = "C:\\TEMP\\_SETUP.200\\",
+                    others = "C:\\TEMP\\_SETUP.300\\", extra = "C:\\TEMP\\_SETUP.400\\",
+                    notOurs = "C:\\TEMP\\_SETUP.X1\\";
+  for (const std::string& folder : {mine, systems, others, extra, notOurs}) {
+    sim->WriteFileText(folder + "setup.icf", "[SCC]\nKDBPassword=pw\n");
+    sim->WriteFileText(folder + "eksmresp.iss", "Pass=pw\n");
+  }
+  sim->WriteFileText(extra + "notes.txt", "kept");
+  sim->SetFileOwner(mine, os::kSimUserSid);
+  sim->SetFileOwner(systems, os::kSystemSid);
+  sim->SetFileOwner(others, os::kSimOtherUserSid);
+  sim->SetFileOwner(extra, os::kSimUserSid);
+  sim->SetFileOwner(notOurs, os::kSimUserSid);
+  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "");
+  SetupInf("[Setup]\nMultiLanguage=0\n");
+  Run("/q");
+  EXPECT_FALSE(sim->Exists(mine));
+  EXPECT_FALSE(sim->Exists(systems));
+  EXPECT_TRUE(sim->Exists(others + "setup.icf"));
+  EXPECT_TRUE(sim->Exists(notOurs + "setup.icf"));
+  EXPECT_FALSE(sim->Exists(extra + "setup.icf"));
+  EXPECT_EQ(sim->ReadFileText(extra + "notes.txt"), "kept");
+  EXPECT_TRUE(sim->Exists("C:\\TEMP\\_SETUP.LOG"));
 }
 
 TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {

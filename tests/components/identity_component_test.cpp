@@ -34,6 +34,7 @@ class IdentityComponentTest : public ComponentsTest {
           if (!path.empty() && path.back() == '"') path.pop_back();
           seenPath = path;
           seenResponse = m.ReadFileText(path).value_or("<missing>");
+          seenAccess = m.PrivateAccess(path);
           if (writesMarker) m.SetRegString(kMarkerKey, "LocationPath", kKsmDir);
           return 0u;
         });
@@ -50,6 +51,7 @@ class IdentityComponentTest : public ComponentsTest {
 
   std::string seenPath;
   std::string seenResponse;
+  std::optional<std::vector<std::string>> seenAccess;  // the response file's private list
 };
 
 // Each response file gets a folder made anew in TEMP; one that already exists, which
@@ -162,6 +164,10 @@ TEST_F(IdentityComponentTest, InstallerGetsTheQuotedResponseFileWhichIsThenRemov
   ASSERT_EQ(sim->Launches().size(), 1u);
   EXPECT_EQ(sim->Launches()[0].commandLine, "C:\\eksm\\install.exe /s /f1\"" + seenPath + "\"");
   EXPECT_EQ(seenResponse, "Pass=s3cret\r\n");
+  // While it holds the password only SYSTEM, Administrators and the launcher's user may
+  // open it, whatever TEMP lets others do.
+  EXPECT_EQ(seenAccess,
+            (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
 }
 
 // A master setup's configuration file of any name, and an unattended run's on a read-only

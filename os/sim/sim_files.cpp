@@ -399,6 +399,12 @@ bool SimMachine::WriteFile(Handle file, const std::string& data) {
     SetError(*state_, kErrorAccessDenied);
     return false;
   }
+  const std::string& failing = state_->writesFailTo;
+  if (!failing.empty() &&
+      Fold(state_->codePage, LastComponent(state_->codePage, open->node->path)) == failing) {
+    SetError(*state_, kErrDiskFull);
+    return false;
+  }
   std::string& content = open->node->data;
   auto position = static_cast<std::size_t>(open->position);
   if (content.size() < position + data.size()) content.resize(position + data.size(), '\0');

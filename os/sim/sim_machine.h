@@ -180,6 +180,9 @@ class SimMachine : public System, public UiPort {
   void SetCurrentUser(const ProcessUser& user);
   void SetFileOwner(const std::string& path, const std::string& sid);
   void SetVolumeKeepsOwners(const std::string& root, bool keeps);
+  // Writes to files of this name (in any folder) fail with ERROR_DISK_FULL (112), as on a
+  // full disk or quota; an empty name: none fail.
+  void SetWritesFail(const std::string& fileName);
   // The SIDs that a file's private access list lets in; nullopt when it has the ordinary
   // list of its folder.
   std::optional<std::vector<std::string>> PrivateAccess(const std::string& path) const;

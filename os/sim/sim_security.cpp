@@ -51,6 +51,11 @@ void SimMachine::SetVolumeKeepsOwners(const std::string& root, bool keeps) {
     state_->volumesWithoutOwners.insert(key);
 }
 
+void SimMachine::SetWritesFail(const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->writesFailTo = Fold(state_->codePage, fileName);
+}
+
 std::optional<std::vector<std::string>> SimMachine::PrivateAccess(const std::string& path) const {
   std::lock_guard<std::mutex> lock(state_->mu);
   std::shared_ptr<FileNode> node = FindNode(*state_, FullOrThrow(*state_, path));

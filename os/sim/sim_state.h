@@ -31,6 +31,7 @@ enum : std::uint32_t {
   kErrSharingViolation = 32,
   kErrBadNetPath = 53,
   kErrBufferOverflow = 111,
+  kErrDiskFull = 112,
   kErrSemTimeout = 121,
   kErrNegativeSeek = 131,
   kErrBadExeFormat = 193,
@@ -229,6 +230,7 @@ struct SimState {
   std::string currentDir = "C:\\";
   ProcessUser user{kSimUserSid, true};
   std::set<std::string> volumesWithoutOwners;  // folded roots ("d:\\")
+  std::string writesFailTo;                    // folded file name; empty: none
 
   // Environment, by folded name.
   std::map<std::string, EnvEntry> env;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/components/components_fixture.h"
 
 namespace {
@@ -212,6 +214,23 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");
+}
+
+// A response file that cannot be written whole (a full disk) is removed with its folder and
+// never handed to the installer: it would install the component with half a password.
+TEST_F(IdentityComponentTest, ResponseFileNotWrittenWholeIsNotUsed) {
+  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+  Icf("eKSMPass=pw\n");
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->SetWritesFail("eksmresp.iss");
+  RegisterInstaller(false);
+  EXPECT_EQ(Install(), app::kExitFailure);  // no marker: the component is not installed
+  EXPECT_TRUE(sim->Launches().empty());
+  EXPECT_TRUE(Logged("Setup.exe: Can not write the eKSM response file."));
+  std::vector<std::string> left;
+  EXPECT_TRUE(sim->ListFolder("C:\\TEMP\\_SETUP.?*", &left));
+  left.erase(std::remove(left.begin(), left.end(), "_SETUP.LOG"), left.end());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

@@ -131,13 +131,14 @@ int CSetupApp::ReadMsiLogSetting() {
   }
   if (c.msiLogPath.empty()) return 0;
   MsiLogAppend written = AppendMsiLogLine(c.msiLogPath, MaskSecrets(m_lpCmdLine));
-  // A log refused as a link or a file of other names is not given to the installer either,
-  // which would write through it with the launcher's rights. Nor is one that cannot be
-  // opened (its folder missing, a read-only medium): Windows' installer fails the whole
-  // install over a log it cannot write (1622).
+  // A log refused as a link, a file of other names or another user's file is not given to
+  // the installer either, which would write through it with the launcher's rights. Nor is
+  // one that cannot be opened (its folder missing, a read-only medium): Windows' installer
+  // fails the whole install over a log it cannot write (1622).
   if (written == MsiLogAppend::kRefused) {
     WriteSetupLog(
-        "ReadMsiLogSetting - %s is a link or has other names; the installer writes no log.",
+        "ReadMsiLogSetting - %s is a link, has other names or was made by another "
+        "user; the installer writes no log.",
         c.msiLogPath);
     c.msiLogPath.clear();
   } else if (written == MsiLogAppend::kNotOpened) {

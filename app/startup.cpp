@@ -2,6 +2,7 @@
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/setup_app.h"
 #include "checks/platform.h"
+#include "components/identity_component.h"
 #include "core/catalogue.h"
 #include "core/cmdline.h"
 #include "core/icf_copy.h"
@@ -9,9 +10,11 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/trusted_files.h"
 #include "core/unseen.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
+#include "fw/private_files.h"
 #include "fw/text.h"
 #include "install/install_worker.h"
 #include "install/pre_post_commands.h"
@@ -99,6 +102,10 @@ int CSetupApp::InitInstance() {
   ParseCommandLine();
   if (!fit.launcher) return StopForPathTooLong(os::sys().ModuleFileName());
   if (!fit.temp) return StopForPathTooLong("");
+  // A killed run leaves its private folder (its setup.icf copy, the identity component's
+  // response file) behind, passwords and all.
+  fw::RemoveLeftoverPrivateFolders(
+      {kSetupIcfName, components::kResponseWorkingCopyName, components::kResponseFileName});
   if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
   ReadSetupSettings();
   LogRunStart(m_lpCmdLine);
@@ -162,7 +169,7 @@ int CSetupApp::UseIcfFile() {
     c.setupIcfPath = c.setupDir + kSetupIcfName;
   } else if (!c.masterSetup) {
     c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName;
-    if (!PrepareIcfCopy(c.setupIcfPath)) return 0;
+    if (!PrepareIcfCopy(&c.setupIcfPath)) return 0;
   }
   return 1;
 }
@@ -203,7 +210,8 @@ int CSetupApp::SettleLanguage() {
   if (!c.localized) {
     ApplyQuietLanguageRule();
   } else if (!fw::IsDirectory(c.setupDir + c.language) ||
-             !fw::FileExists(c.setupDir + c.language + kTransformExtension)) {
+             !fw::FileExists(c.setupDir + c.language + kTransformExtension) ||
+             !LanguageTrustedByOwner(c.setupDir, c.language)) {
     c.language = kFallbackLanguage;
   }
   return 1;
@@ -313,8 +321,9 @@ int CSetupApp::ExitInstance() {
     sys.CloseHandle(m_hWorkerThread);
     m_hWorkerThread = 0;
   }
-  // Every way out but one that waits for a restart to run the setup again.
-  if (Ctx().ending != Ending::kRestartBeforeInstall) RemoveIcfCopy();
+  // Every way out; one that waits for a restart to run the setup again keeps a copy that
+  // was in TEMP before the run.
+  RemoveIcfCopy(Ctx().ending == Ending::kRestartBeforeInstall);
   return static_cast<int>(FinishRun());
 }
 

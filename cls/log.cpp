@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fw/owner_rule.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -22,9 +23,9 @@ std::string TimeStamp() {
 int CLog::Write(const std::string& file, const std::string& format,
                 std::initializer_list<std::string> args) {
   os::System& sys = os::sys();
-  // A link or a file with other names is refused: the log lies in TEMP, which others may
-  // write when the launcher runs as SYSTEM.
-  os::Handle h = sys.OpenFileToAppend(file, os::kFileShareRead | os::kFileShareWrite);
+  // A link, a file with other names or one another user made is refused: the log lies in
+  // TEMP, which others may write when the launcher runs as SYSTEM.
+  os::Handle h = fw::OpenOwnFileToAppend(file, os::kFileShareRead | os::kFileShareWrite);
   if (h == 0) return 0;
   bool written = sys.WriteFile(h, TimeStamp() + "  " + fw::FormatText(format, args) + "\r\n");
   sys.CloseHandle(h);

@@ -7,6 +7,7 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "fw/paths.h"
+#include "fw/private_files.h"
 #include "fw/text.h"
 #include "fw/text_file.h"
 #include "install/process_runner.h"
@@ -20,44 +21,36 @@ constexpr const char* kSection = app::kSectionPreInstallScc;
 constexpr std::size_t kTemplatePiece = 256;
 constexpr std::uint32_t kSettleAfterInstallMs = 2000;
 constexpr std::uint32_t kBroadcastTimeoutMs = 5000;
-constexpr std::uint32_t kFolderAttempts = 100;
 
-// Copies the working copy to the response file with both placeholders filled, piece by
-// piece as a text stream reads it; line ends are written as CR LF.
-void FillResponseFile(const std::string& workingCopy, const std::string& responseFile,
+// Writes the response file anew from the working copy with both placeholders filled, piece
+// by piece as a text stream reads it; line ends are written as CR LF. False when the file
+// cannot be made or a piece is not written whole: a half-filled file must not reach the
+// component's installer.
+bool FillResponseFile(const std::string& workingCopy, const std::string& responseFile,
                       const std::string& password, const std::string& installDir) {
   os::System& sys = os::sys();
   fw::TextFileReader in(workingCopy);
-  std::uint32_t attributes = sys.FileAttributes(responseFile);
-  if (attributes != os::kInvalidFileAttributes)
-    sys.SetFileAttributes(responseFile, attributes & ~os::kFileAttributeReadOnly);
-  os::Handle out = sys.OpenFile(responseFile, os::kGenericWrite, 0, os::kCreateAlways);
-  if (out == 0) return;
+  os::Handle out = sys.CreatePrivateFile(responseFile);
+  if (out == 0) return false;
+  bool whole = true;
   std::string piece;
-  while (in.ReadString(kTemplatePiece - 1, &piece)) {
+  while (whole && in.ReadString(kTemplatePiece - 1, &piece)) {
     piece = fw::ReplaceAll(piece, "<EKSMADMINPASS>", password);
     piece = fw::ReplaceAll(piece, "<EKSMINSTALLDIR>", installDir);
-    sys.WriteFile(out, fw::ReplaceAll(piece, "\n", "\r\n"));
+    whole = sys.WriteFile(out, fw::ReplaceAll(piece, "\n", "\r\n"));
   }
   sys.CloseHandle(out);
+  return whole;
 }
 
 }  // namespace
 
 ResponseFileNames MakeResponseFileFolder() {
-  os::System& sys = os::sys();
-  std::string temp = fw::CutToBuffer(sys.TempPath(), kPathBuffer);
-  fw::AddTrailingBackslash(temp);
   ResponseFileNames names;
-  const std::uint32_t seed = sys.TickCount();
-  for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    std::string folder = temp + "_SETUP." + fw::ToDecimal(seed + attempt);
-    if (!sys.CreateDirectory(folder)) continue;
-    names.folder = folder + "\\";
-    names.workingCopy = names.folder + "eksmresp.tmp";
-    names.responseFile = names.folder + "eksmresp.iss";
-    break;
-  }
+  names.folder = fw::MakePrivateTempFolder();
+  if (names.folder.empty()) return names;
+  names.workingCopy = names.folder + kResponseWorkingCopyName;
+  names.responseFile = names.folder + kResponseFileName;
   return names;
 }
 
@@ -83,13 +76,18 @@ std::string PrepareIdentityResponseFile() {
   }
 
   // Only a working copy made here is read and deleted; without one there is no template.
-  if (!CopyFileWritable(templatePath, names.workingCopy, false)) {
+  if (!fw::CopyToPrivateFile(templatePath, names.workingCopy)) {
     sys.RemoveDirectory(names.folder);
     return std::string();
   }
-  CopyFileWritable(names.workingCopy, names.responseFile, false);
-  FillResponseFile(names.workingCopy, names.responseFile, password, installDir);
+  bool filled = FillResponseFile(names.workingCopy, names.responseFile, password, installDir);
   sys.DeleteFile(names.workingCopy);
+  if (!filled) {
+    app::WriteMsiLogLine("Setup.exe: Can not write the eKSM response file.");
+    sys.DeleteFile(names.responseFile);
+    sys.RemoveDirectory(names.folder);
+    return std::string();
+  }
   return names.responseFile;
 }
 

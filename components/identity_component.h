@@ -12,15 +12,19 @@ namespace components {
 int InstallIdentityComponent();
 
 // Fills the response file from the template and answers its path; an empty path when the
-// template cannot be read. Ends the process with exit code 1 when the Program Files
-// folder is unknown.
+// template cannot be read or the file cannot be written whole. Ends the process with exit code 1
+// when the Program Files folder is unknown.
 std::string PrepareIdentityResponseFile();
 
-// Where the template's working copy and the filled response file are written: a folder
-// the launcher makes anew in TEMP (ending with a backslash; empty when none can be made).
-// The response file holds a password: never beside the configuration file, which may lie
-// on a read-only medium or a share that others read, and never in a folder someone else
-// could have prepared.
+// The names of the template's working copy and of the filled response file.
+constexpr const char* kResponseWorkingCopyName = "eksmresp.tmp";
+constexpr const char* kResponseFileName = "eksmresp.iss";
+
+// Where the template's working copy and the filled response file are written: a private
+// folder the launcher makes anew in TEMP (fw/private_files.h; ending with a backslash,
+// empty when none can be made). The response file holds a password: never beside the
+// configuration file, which may lie on a read-only medium or a share that others read,
+// and never in a folder someone else could have prepared or can read.
 struct ResponseFileNames {
   std::string folder;
   std::string workingCopy;

@@ -4,6 +4,9 @@
 #include "components/registry_files.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/trusted_files.h"
+#include "fw/paths.h"
+#include "fw/private_files.h"
 #include "fw/process.h"
 #include "fw/text.h"
 
@@ -32,6 +35,12 @@ int CreateIngresVnode() {
   const std::string folder = IngresFolder();
   const std::string script = folder + "\\" + kVnodeScriptName;
 
+  // An earlier script is replaced only when it passes the owner rule; one that another
+  // user put there is left alone, and no script is written.
+  if (fw::FileExists(script) && !app::TrustedByOwner("the VNode script", script)) {
+    app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
+    return 0;
+  }
   // An earlier script left hidden or read-only must not keep this one from being written.
   constexpr std::uint32_t kInTheWay =
       os::kFileAttributeReadOnly | os::kFileAttributeHidden | os::kFileAttributeSystem;
@@ -50,25 +59,32 @@ int CreateIngresVnode() {
   cls::CSetupIcf icf(app::Ctx().setupIcfPath);
   std::string host = icf.KDBHost(), user = icf.KDBUser(), password = icf.KDBPassword(),
               listenAddress = icf.KDBID();
+  sys.CloseHandle(file);
   if (host.empty() || user.empty() || password.empty() || listenAddress.empty()) {
-    sys.CloseHandle(file);
     app::WriteMsiLogLine("Setup.exe: Can not get KDB information. Vnode won't be created.\n");
     return 0;
   }
-  // The two lines are the file's whole content.
-  sys.CloseHandle(file);
-  file = sys.OpenFile(script, os::kGenericWrite, os::kFileShareRead, os::kCreateAlways);
+  // The two lines are the file's whole content, in a new file whose access list lets only
+  // SYSTEM, Administrators and the running user in while netutil reads it: the Ingres
+  // folder passes its own list on, which may let others read.
+  sys.DeleteFile(script);
+  file = sys.CreatePrivateFile(script);
   if (file == 0) {
     app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script.");
     return 0;
   }
   // The script holds the database password: it goes once netutil has read it.
   ScopedSecretFile secret(script);
-  sys.WriteFile(file, fw::FormatText("create global connection %svn1 %s wintcp %s\r\n",
-                                     {host, host, listenAddress}));
-  sys.WriteFile(file,
-                fw::FormatText("create global login %svn1 %s %s\r\n", {host, user, password}));
+  bool whole = fw::WriteAll(
+      file, {fw::FormatText("create global connection %svn1 %s wintcp %s\r\n",
+                            {host, host, listenAddress}),
+             fw::FormatText("create global login %svn1 %s %s\r\n", {host, user, password})});
   sys.CloseHandle(file);
+  if (!whole) {
+    // netutil would create half a node from half a script.
+    app::WriteMsiLogLine("Setup.exe: Can NOT write the VNode script.");
+    return 0;
+  }
 
   app::WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
   std::string program =

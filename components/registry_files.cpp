@@ -20,15 +20,6 @@ int ReadRegistryString(os::RegKey root, const std::string& subkey, const std::st
   return 1;
 }
 
-int CopyFileWritable(const std::string& source, const std::string& target, bool failIfExists) {
-  os::System& sys = os::sys();
-  if (!sys.CopyFile(source, target, failIfExists)) return 0;
-  std::uint32_t attributes = sys.FileAttributes(target);
-  if (attributes == os::kInvalidFileAttributes) return 0;
-  sys.SetFileAttributes(target, attributes & ~os::kFileAttributeReadOnly);
-  return 1;
-}
-
 void ScopedSecretFile::Remove() {
   if (path_.empty()) return;
   os::sys().DeleteFile(path_);

@@ -1,5 +1,5 @@
-// Small helpers of the shared-component installs: registry texts, writable file copies,
-// the comparison of Ingres locations, and the removal of files that hold passwords.
+// Small helpers of the shared-component installs: registry texts, the comparison of Ingres
+// locations, and the removal of files that hold passwords.
 #pragma once
 
 #include <string>
@@ -22,9 +22,6 @@ using fw::kPathBuffer;
 // cut); non-zero on success. On failure the buffer is left untouched.
 int ReadRegistryString(os::RegKey root, const std::string& subkey, const std::string& valueName,
                        std::string* buffer);
-
-// Copies a file and clears the copy's read-only attribute; non-zero on success.
-int CopyFileWritable(const std::string& source, const std::string& target, bool failIfExists);
 
 // Deletes a file that holds a password once it is no longer needed: at Remove, or when
 // the object goes (also when the process is being ended). With kAndItsFolder the folder

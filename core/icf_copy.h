@@ -7,12 +7,17 @@
 
 namespace app {
 
-// Copies the launcher's setup.icf to `path` (writable) unless `path` already exists or the
-// medium has none; 0 when the copy fails.
-int PrepareIcfCopy(const std::string& path);
-// Removes the TEMP copy of the install configuration file that an interactive run uses: it
-// may hold passwords. Nothing in runs that read the medium's or the master's file.
-void RemoveIcfCopy();
+// The install configuration file of an interactive run, `*path` (setup.icf in TEMP): one
+// there already is taken when it passes the owner rule (fw/owner_rule.h); otherwise the
+// launcher's setup.icf is copied into a private folder of its own (fw/private_files.h),
+// `*path` then naming the copy, which stays open (not to be deleted) for the run. Nothing
+// is copied when the medium has none. 0 when the copy cannot be made whole.
+int PrepareIcfCopy(std::string* path);
+// Removes the copy of the install configuration file that an interactive run uses: it may
+// hold passwords. With `restartPending`, one that was already in TEMP stays for the run
+// after the restart; the launcher's own copy goes with its folder. Nothing in runs that
+// read the medium's or the master's file.
+void RemoveIcfCopy(bool restartPending = false);
 // True when a line of the file holds the shared-components marker.
 bool IcfAsksForSharedComponents(const std::string& icfPath);
 

@@ -3,6 +3,7 @@
 #include "cls/log.h"
 #include "core/setup_context.h"
 #include "fw/buffers.h"
+#include "fw/owner_rule.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "os/constants.h"
@@ -31,12 +32,13 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
   if (sys.LastError() != os::kErrorCantAccessFile || told) return;
   told = true;
   WriteMsiLogLine("Setup.exe: " + SetupLogPath() +
-                  " is a link or has other names; the setup log is not written.");
+                  " is a link, has other names or was made by another user; the setup log is not "
+                  "written.");
 }
 
 MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text) {
   os::System& sys = os::sys();
-  os::Handle file = sys.OpenFileToAppend(log, os::kFileShareWrite);
+  os::Handle file = fw::OpenOwnFileToAppend(log, os::kFileShareWrite);
   if (file == 0)
     return sys.LastError() == os::kErrorCantAccessFile ? MsiLogAppend::kRefused
                                                        : MsiLogAppend::kNotOpened;

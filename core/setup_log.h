@@ -14,8 +14,9 @@ std::string SetupLogPath();
 // Adds "Parameter: <text>" and a line feed to the Windows Installer log (msiLogPath);
 // does nothing when no log is in use or it cannot be opened.
 void WriteMsiLogLine(std::string text);
-// The same to the log `log`. A file that is a link or has other names is refused: in a
-// TEMP that others can write it may lead to a file the launcher must not change.
+// The same to the log `log`. A file that is a link, has other names or was made by another
+// user (fw/owner_rule.h) is refused: in a TEMP that others can write it may lead to a file
+// the launcher must not change, or one that user reads.
 enum class MsiLogAppend { kWritten, kNotOpened, kRefused };
 MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text);
 

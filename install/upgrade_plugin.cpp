@@ -1,6 +1,10 @@
 #include "install/upgrade_plugin.h"
 
+#include <vector>
+
 #include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "core/trusted_files.h"
 #include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
@@ -39,6 +43,7 @@ std::string FolderOf(const std::string& fullPath) {
 }
 
 // The resource library beside the launcher, else in the language folder when one is given.
+// Only its resources are used: it is mapped as data, so none of its code runs.
 os::Handle LoadResourceLibrary(const std::string& launcherFolder,
                                const std::string* languageFolder) {
   os::System& sys = os::sys();
@@ -49,7 +54,43 @@ os::Handle LoadResourceLibrary(const std::string& launcherFolder,
   std::string path = launcherFolder + name;
   if (sys.FileAttributes(path) == os::kInvalidFileAttributes && languageFolder != nullptr)
     path = launcherFolder + *languageFolder + "\\" + name;
-  return sys.LoadLibraryAlteredSearchPath(path);
+  if (fw::FileExists(path) && !app::TrustedByOwner("the plug-in's resource library", path))
+    return 0;
+  return sys.LoadResourceLibrary(path);
+}
+
+// Whether the plug-in's folder may be searched for the libraries it needs: the folder and
+// every library in it pass the owner rule. A msi.dll or version.dll that another user added
+// beside the plug-in would otherwise run inside the launcher.
+bool FolderMayBeSearched(const std::string& folder) {
+  if (!app::TrustedByOwner("the plug-in's folder", folder)) return false;
+  std::vector<std::string> libraries;
+  if (!os::sys().ListFolder(folder + "*.dll", &libraries)) {
+    app::WriteSetupLog("CallPluginEntry - the libraries in %s cannot be listed.", folder);
+    return false;
+  }
+  bool trusted = true;
+  for (const std::string& name : libraries)
+    trusted = app::TrustedByOwner("the library", folder + name) && trusted;
+  return trusted;
+}
+
+// The plug-in itself, by its full path: its own folder searched for what it needs when
+// that folder may be, otherwise the system folder only. 0 (and the error) when it fails
+// the owner rule or does not load.
+os::Handle LoadPlugin(const std::string& libraryPath) {
+  os::System& sys = os::sys();
+  if (fw::FileExists(libraryPath) && !app::TrustedByOwner("the upgrade plug-in", libraryPath)) {
+    sys.SetLastError(os::kErrorAccessDenied);
+    return 0;
+  }
+  const std::string folder = FolderOf(libraryPath);
+  if (FolderMayBeSearched(folder)) return sys.LoadLibraryAlteredSearchPath(libraryPath);
+  app::WriteSetupLog(
+      "CallPluginEntry - %s is loaded with only the system folder searched for the libraries "
+      "it needs.",
+      libraryPath);
+  return sys.LoadLibrary(libraryPath);
 }
 
 }  // namespace
@@ -85,9 +126,14 @@ std::int32_t CallPluginEntry(std::string library, std::string exportName, std::i
 
   std::int32_t result = 0;
   os::Handle resources = 0;
-  os::Handle plugin = sys.LoadLibraryAlteredSearchPath(libraryPath);
+  os::Handle plugin = LoadPlugin(libraryPath);
   if (plugin == 0) {
-    ShowSystemError(sys.LastError(), libraryPath, first == 0 ? 1 : 0);
+    // Told in the setup log too: a quiet run shows no box.
+    std::uint32_t error = sys.LastError();
+    app::WriteSetupLog("CallPluginEntry - %s", libraryPath + " cannot be loaded: system error " +
+                                                   fw::ToDecimal(error) +
+                                                   "; the plug-in is not called.");
+    ShowSystemError(error, libraryPath, first == 0 ? 1 : 0);
   } else {
     resources = LoadResourceLibrary(launcherFolder, languageFolder);
     if (resources != 0) {

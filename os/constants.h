@@ -183,4 +183,9 @@ enum : std::uint16_t {
   kLangEnglishUs = 1033,
 };
 
+// Well-known security identifiers.
+constexpr const char* kSystemSid = "S-1-5-18";
+constexpr const char* kAdministratorsSid = "S-1-5-32-544";
+constexpr const char* kTrustedInstallerSid = "S-1-5-80-956008885-3426386062-2571391112-2580260720";
+
 }  // namespace os

@@ -54,6 +54,24 @@ struct NetConnection {
   std::optional<std::string> remoteName;  // "\\server\share"
 };
 
+// The owner of a file or folder, as a security identifier's text ("S-1-5-32-544").
+struct FileOwner {
+  enum class Kind {
+    kKnown,       // sid names the owner
+    kNotKept,     // the file system keeps no owners (FAT, a disc, many shares)
+    kUnreadable,  // the file is missing or its owner cannot be read (LastError says why)
+  };
+  Kind kind = Kind::kUnreadable;
+  std::string sid;
+};
+
+// The user the process runs as, and whether it holds an administrator's full rights (an
+// elevated token, SYSTEM, or an administrator where Windows has no elevation).
+struct ProcessUser {
+  std::string sid;  // empty when the token cannot be read
+  bool elevated = false;
+};
+
 struct FileVersion {
   std::uint16_t major = 0, minor = 0, build = 0, revision = 0;
 };
@@ -152,8 +170,23 @@ class System {
   // or -1.
   virtual std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) = 0;
   virtual std::int64_t FileSize(Handle file) = 0;
+  // The names (no folder) of the files and folders that match a pattern whose last part
+  // may hold * and ? ("C:\\Medium\\*.dll"), as FindFirstFile and FindNextFile answer them;
+  // "." and ".." are left out. False when the folder cannot be read (none match: true).
+  virtual bool ListFolder(const std::string& pattern, std::vector<std::string>* names) = 0;
   // The file version from a program's or library's version resource.
   virtual std::optional<FileVersion> FileVersionOf(const std::string& path) = 0;
+
+  // --- Owners and private access lists -------------------------------------------------
+  virtual FileOwner OwnerOf(const std::string& path) = 0;
+  virtual ProcessUser CurrentUser() = 0;
+  // A new folder (false when the path exists) whose access list lets in only SYSTEM,
+  // Administrators and the running user, protected from what its parent would pass on;
+  // files made in it inherit that list. Others cannot open, list or add to it.
+  virtual bool CreatePrivateDirectory(const std::string& path) = 0;
+  // A new file (CREATE_NEW: 0 with kErrorFileExists when the name is taken) with that same
+  // access list, opened to write, shared for reading and writing but not for deleting.
+  virtual Handle CreatePrivateFile(const std::string& path) = 0;
 
   // --- Standard folders and the program itself ---------------------------------------
   virtual std::string TempPath() = 0;  // as GetTempPath: ends with a backslash
@@ -252,6 +285,9 @@ class System {
   // A library by its full path whose own folder is searched for the libraries it needs,
   // also where the process restricts the search to the system folder.
   virtual Handle LoadLibraryAlteredSearchPath(const std::string& path) = 0;
+  // A library by its full path as data, for its resources only: none of its code runs
+  // (its DllMain included) and nothing it imports is loaded. Freed with FreeLibrary.
+  virtual Handle LoadResourceLibrary(const std::string& path) = 0;
   virtual void* GetProcAddress(Handle library, const std::string& name) = 0;
   virtual bool FreeLibrary(Handle library) = 0;
   virtual Handle ModuleHandle() = 0;  // the running program's instance handle

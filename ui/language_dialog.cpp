@@ -5,6 +5,7 @@
 #include "core/catalogue.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/trusted_files.h"
 #include "core/unseen.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
@@ -75,7 +76,8 @@ int CLanguageDlg::OnInitDialog() {
     std::string id = entry.substr(entry.size() - kIdLength);
     // The id reaches the installer's command line unquoted: only a language number counts.
     if (!app::IsLanguageNumber(id)) continue;
-    if (!fw::IsDirectory(setupDir + id)) continue;  // the medium lacks this language
+    if (!fw::IsDirectory(setupDir + id)) continue;             // the medium lacks this language
+    if (!app::LanguageTrustedByOwner(setupDir, id)) continue;  // another user added it
     m_aLanguageEntries.push_back(entry);
     m_spec.items.push_back(entry.substr(0, entry.size() - kShortestEntry));
   }

@@ -77,6 +77,16 @@ OpenFileRec* FileOf(SimState& s, Handle h) {
   return rec->file.get();
 }
 
+// A name against a pattern of *, ? and other characters, letter case folded.
+bool Matches(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n) {
+  if (p == pattern.size()) return n == name.size();
+  if (pattern[p] == '*')
+    return Matches(pattern, p + 1, name, n) ||
+           (n < name.size() && Matches(pattern, p, name, n + 1));
+  if (n == name.size()) return false;
+  return (pattern[p] == '?' || pattern[p] == name[n]) && Matches(pattern, p + 1, name, n + 1);
+}
+
 std::string FullOrThrow(SimState& s, const std::string& path) {
   std::string full;
   std::uint32_t error = 0;
@@ -201,6 +211,7 @@ bool SimMachine::CopyFile(const std::string& from, const std::string& to, bool f
   } else {
     if (!FolderForNewFile(s, target)) return false;
     out = PutFile(s, target, std::string());
+    MadeByProcess(s, *out);
   }
   // As CopyFile: the content and the attributes, read-only included. A copy of a
   // program is that program.
@@ -240,7 +251,7 @@ bool SimMachine::CreateDirectory(const std::string& path) {
     return false;
   }
   if (!FolderForNewFile(s, full)) return false;
-  MakeDirectories(s, full);
+  MadeByProcess(s, *MakeDirectories(s, full));
   return true;
 }
 
@@ -334,6 +345,7 @@ Handle SimMachine::OpenFile(const std::string& path, std::uint32_t access, std::
     }
     if (!FolderForNewFile(s, full)) return 0;
     node = PutFile(s, full, std::string());
+    MadeByProcess(s, *node);
   }
   HandleRec rec;
   rec.kind = Kind::kFile;
@@ -387,6 +399,12 @@ bool SimMachine::WriteFile(Handle file, const std::string& data) {
     SetError(*state_, kErrorAccessDenied);
     return false;
   }
+  const std::string& failing = state_->writesFailTo;
+  if (!failing.empty() &&
+      Fold(state_->codePage, LastComponent(state_->codePage, open->node->path)) == failing) {
+    SetError(*state_, kErrDiskFull);
+    return false;
+  }
   std::string& content = open->node->data;
   auto position = static_cast<std::size_t>(open->position);
   if (content.size() < position + data.size()) content.resize(position + data.size(), '\0');
@@ -426,6 +444,33 @@ std::int64_t SimMachine::FileSize(Handle file) {
   std::lock_guard<std::mutex> lock(state_->mu);
   OpenFileRec* open = FileOf(*state_, file);
   return open == nullptr ? -1 : static_cast<std::int64_t>(open->node->data.size());
+}
+
+bool SimMachine::ListFolder(const std::string& pattern, std::vector<std::string>* names) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  names->clear();
+  // The folder is a path; only the last part holds wildcards.
+  std::size_t slash = pattern.find_last_of('\\');
+  std::string full;
+  if (slash == std::string::npos || !ResolveForCall(s, pattern.substr(0, slash + 1), &full))
+    return false;
+  std::optional<std::string> parent = Canonical(s.codePage, full);
+  std::shared_ptr<FileNode> folder = FindNode(s, *parent);
+  if (!folder || !folder->directory) {
+    SetError(s, kErrorPathNotFound);
+    return false;
+  }
+  const std::string wanted = Fold(s.codePage, pattern.substr(slash + 1));
+  std::string prefix = FileKey(s, *parent);
+  if (prefix.back() != '\\') prefix += '\\';  // a drive's root ends with its backslash
+  for (auto it = s.files.lower_bound(prefix);
+       it != s.files.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    std::string rest = it->first.substr(prefix.size());
+    if (rest.find('\\') != std::string::npos || !Matches(wanted, 0, rest, 0)) continue;
+    names->push_back(LastComponent(s.codePage, it->second->path));
+  }
+  return true;
 }
 
 std::optional<FileVersion> SimMachine::FileVersionOf(const std::string& path) {

@@ -97,6 +97,11 @@ Handle SimMachine::LoadLibraryAlteredSearchPath(const std::string& path) {
   return Load(*state_, path, "load+folder ");
 }
 
+Handle SimMachine::LoadResourceLibrary(const std::string& path) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  return Load(*state_, path, "load-data ");
+}
+
 void* SimMachine::GetProcAddress(Handle library, const std::string& name) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;

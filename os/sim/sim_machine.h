@@ -35,6 +35,10 @@ namespace os {
 
 class SimMachine;
 
+// The users of the simulated machine.
+constexpr const char* kSimUserSid = "S-1-5-21-1111-2222-3333-1000";       // runs the launcher
+constexpr const char* kSimOtherUserSid = "S-1-5-21-1111-2222-3333-1001";  // another user
+
 // How a program was started; what a simulated program receives.
 struct SimLaunch {
   std::string programPath;  // the resolved full path of the program file
@@ -171,6 +175,20 @@ class SimMachine : public System, public UiPort {
   // The version resource of a file (made if missing); nullopt: none.
   void SetFileVersion(const std::string& path, const std::optional<FileVersion>& version);
 
+  // Owners and access lists. Files the test writes belong to Administrators; files and
+  // folders the launcher makes belong to the running user (kSimUserSid, elevated by
+  // default). SetFileOwner says who made a file: kSimOtherUserSid for a file another user
+  // added. A volume without owners (FAT, a disc) answers kNotKept for every path on it.
+  void SetCurrentUser(const ProcessUser& user);
+  void SetFileOwner(const std::string& path, const std::string& sid);
+  void SetVolumeKeepsOwners(const std::string& root, bool keeps);
+  // Writes to files of this name (in any folder) fail with ERROR_DISK_FULL (112), as on a
+  // full disk or quota; an empty name: none fail.
+  void SetWritesFail(const std::string& fileName);
+  // The SIDs that a file's private access list lets in; nullopt when it has the ordinary
+  // list of its folder.
+  std::optional<std::vector<std::string>> PrivateAccess(const std::string& path) const;
+
   // Registry, under HKEY_LOCAL_MACHINE by full key path as seen by a 64-bit program
   // (so a 32-bit program's SOFTWARE\X is SOFTWARE\Wow6432Node\X here).
   void SetRegString(const std::string& keyPath, const std::string& name, const std::string& value);
@@ -202,7 +220,8 @@ class SimMachine : public System, public UiPort {
   // Libraries, by full path: the named exports answer pointers to the given functions.
   void RegisterLibrary(const std::string& path, const std::map<std::string, void*>& exports);
   void SetLibraryLoadError(const std::string& path, std::uint32_t error);
-  // "load <path>", "load+folder <path>" (its folder searched for what it needs), "free <path>"
+  // "load <path>", "load+folder <path>" (its folder searched for what it needs),
+  // "load-data <path>" (resources only), "free <path>"
   const std::vector<std::string>& LibraryEvents() const;
 
   // Message boxes are answered from this queue; when it is empty the answer is IDOK for
@@ -289,6 +308,11 @@ class SimMachine : public System, public UiPort {
   std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) override;
   std::int64_t FileSize(Handle file) override;
   std::optional<FileVersion> FileVersionOf(const std::string& path) override;
+  bool ListFolder(const std::string& pattern, std::vector<std::string>* names) override;
+  FileOwner OwnerOf(const std::string& path) override;
+  ProcessUser CurrentUser() override;
+  bool CreatePrivateDirectory(const std::string& path) override;
+  Handle CreatePrivateFile(const std::string& path) override;
   std::string TempPath() override;
   std::string WindowsDirectory() override;
   std::string SystemDirectory() override;
@@ -341,6 +365,7 @@ class SimMachine : public System, public UiPort {
   bool ExitWindows(std::uint32_t flags) override;
   Handle LoadLibrary(const std::string& path) override;
   Handle LoadLibraryAlteredSearchPath(const std::string& path) override;
+  Handle LoadResourceLibrary(const std::string& path) override;
   void* GetProcAddress(Handle library, const std::string& name) override;
   bool FreeLibrary(Handle library) override;
   Handle ModuleHandle() override;

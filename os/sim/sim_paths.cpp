@@ -263,6 +263,17 @@ bool ResolveForCall(SimState& s, const std::string& path, std::string* full) {
   return true;
 }
 
+namespace {
+
+// A new file or folder takes on the private list of the folder it is made in.
+void InheritAccess(const SimState& s, const std::string& path, FileNode& node) {
+  std::optional<std::string> parent = ParentPath(s.codePage, path);
+  std::shared_ptr<FileNode> folder = parent ? FindNode(s, *parent) : nullptr;
+  if (folder) node.privateAccess = folder->privateAccess;
+}
+
+}  // namespace
+
 std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full) {
   std::string path = Canonical(s.codePage, full);
   if (std::shared_ptr<FileNode> node = FindNode(s, path)) {
@@ -274,6 +285,7 @@ std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full) 
   node->path = path;
   node->directory = true;
   node->attributes = kFileAttributeDirectory;
+  InheritAccess(s, path, *node);
   s.files[FileKey(s, path)] = node;
   return node;
 }
@@ -301,9 +313,12 @@ std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const st
   node->path = path;
   node->attributes = kFileAttributeArchive;
   node->data = data;
+  InheritAccess(s, path, *node);
   s.files[FileKey(s, path)] = node;
   return node;
 }
+
+void MadeByProcess(SimState& s, FileNode& node) { node.owner = s.user.sid; }
 
 std::optional<std::string> SearchFile(SimState& s, const std::string& name,
                                       const std::string& defaultExtension, bool dllOrder,

@@ -31,6 +31,7 @@ enum : std::uint32_t {
   kErrSharingViolation = 32,
   kErrBadNetPath = 53,
   kErrBufferOverflow = 111,
+  kErrDiskFull = 112,
   kErrSemTimeout = 121,
   kErrNegativeSeek = 131,
   kErrBadExeFormat = 193,
@@ -72,6 +73,10 @@ struct FileNode {
   std::optional<FileVersion> version;
   std::shared_ptr<const ProgramDef> program;
   std::shared_ptr<const Exports> exports;
+  std::string owner;  // a SID; empty: the configured files' owner (Administrators)
+  // The SIDs a private access list lets in, protected or inherited from a private folder;
+  // none: the ordinary list its folder passes on, which may let others in.
+  std::optional<std::vector<std::string>> privateAccess;
 };
 
 struct OpenFileRec {
@@ -224,6 +229,9 @@ struct SimState {
   // Files.
   std::map<std::string, std::shared_ptr<FileNode>> files;  // by folded full path
   std::string currentDir = "C:\\";
+  ProcessUser user{kSimUserSid, true};
+  std::set<std::string> volumesWithoutOwners;  // folded roots ("d:\\")
+  std::string writesFailTo;                    // folded file name; empty: none
 
   // Environment, by folded name.
   std::map<std::string, EnvEntry> env;
@@ -328,6 +336,8 @@ bool ResolveForCall(SimState& s, const std::string& path, std::string* full);
 // Makes the folder and its parents (configuration).
 std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full);
 std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const std::string& data);
+// A file or folder the running process made: it owns it.
+void MadeByProcess(SimState& s, FileNode& node);
 // The file that a program or library registered by a test lives in, made when missing
 // (configuration: a path that is no path is the test's mistake and throws).
 std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path);

@@ -128,6 +128,20 @@ std::int64_t Win32System::FileSize(Handle file) {
   return (static_cast<std::int64_t>(high) << 32) | low;
 }
 
+bool Win32System::ListFolder(const std::string& pattern, std::vector<std::string>* names) {
+  names->clear();
+  WIN32_FIND_DATAA found = {};
+  HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names->push_back(name);
+  } while (::FindNextFileA(search, &found));
+  bool complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  return complete;
+}
+
 std::optional<FileVersion> Win32System::FileVersionOf(const std::string& path) {
   // version.dll is loaded from the system folder on first use, not imported: Windows does
   // not protect it as a known DLL, so an imported one could be taken from beside setup.exe.

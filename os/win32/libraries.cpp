@@ -41,6 +41,18 @@ Handle Win32System::LoadLibraryAlteredSearchPath(const std::string& path) {
   return FromWin(module);
 }
 
+Handle Win32System::LoadResourceLibrary(const std::string& path) {
+  // As an image for its resources and as data: Windows maps it without running its code or
+  // loading its imports. Windows before Vista lacks the first flag (ERROR_INVALID_PARAMETER)
+  // and maps it as data alone, which serves its resources the same way.
+  constexpr DWORD kAsImageResource = 0x00000020;  // LOAD_LIBRARY_AS_IMAGE_RESOURCE
+  HMODULE module =
+      ::LoadLibraryExA(path.c_str(), nullptr, kAsImageResource | LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+    module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  return FromWin(module);
+}
+
 void* Win32System::GetProcAddress(Handle library, const std::string& name) {
   return reinterpret_cast<void*>(::GetProcAddress(ToModule(library), name.c_str()));
 }

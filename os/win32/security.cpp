@@ -1,4 +1,7 @@
-// Key security descriptors, token privileges and shutdown.
+// Key security descriptors, file owners and private access lists, the process's user,
+// token privileges.
+#include <vector>
+
 #include "os/win32/win32_api.h"
 
 namespace os {
@@ -7,15 +10,22 @@ using win32::ToHkey;
 
 namespace {
 
-// S-1-5-32-<rid>: a built-in alias such as Administrators (544) or Backup Operators (551).
+// S-1-5-32-<rid>: a built-in alias such as Administrators (544) or Backup Operators (551);
+// with kSystem, S-1-5-18 (the local system).
 class BuiltinSid {
  public:
+  enum System { kSystem };
   explicit BuiltinSid(std::uint32_t rid) {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, rid, 0, 0, 0, 0, 0, 0,
                                     &sid_)) {
       sid_ = nullptr;
     }
+  }
+  explicit BuiltinSid(System) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    if (!::AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &sid_))
+      sid_ = nullptr;
   }
   ~BuiltinSid() {
     if (sid_ != nullptr) ::FreeSid(sid_);
@@ -37,7 +47,152 @@ bool ReadKeyDacl(RegKey key, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
   return false;
 }
 
+std::string SidText(PSID sid) {
+  char* text = nullptr;
+  if (sid == nullptr || !::ConvertSidToStringSidA(sid, &text)) return std::string();
+  std::string result = text;
+  ::LocalFree(text);
+  return result;
+}
+
+// The process token's user: its SID in `buffer` (null when the token cannot be read).
+PSID TokenUserSid(std::vector<char>* buffer) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  buffer->assign(size, '\0');
+  bool read = size != 0 && ::GetTokenInformation(token, TokenUser, buffer->data(), size, &size);
+  DWORD error = ::GetLastError();
+  ::CloseHandle(token);
+  ::SetLastError(error);
+  return read ? reinterpret_cast<TOKEN_USER*>(buffer->data())->User.Sid : nullptr;
+}
+
+// The root of the volume a path lies on ("C:\", "\\server\share\"), for its file system's
+// flags. GetVolumePathName (Windows XP) also finds a volume mounted in a folder; without
+// it the drive or share is taken.
+std::string VolumeRoot(const std::string& path) {
+  using VolumePathFn = BOOL(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  static const auto volumePath = reinterpret_cast<VolumePathFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetVolumePathNameA")));
+  char root[MAX_PATH + 1] = {};
+  if (volumePath != nullptr && volumePath(path.c_str(), root, MAX_PATH)) return root;
+  if (path.size() >= 3 && path[1] == ':') return path.substr(0, 3);
+  if (path.rfind("\\\\", 0) == 0) {
+    std::size_t server = path.find('\\', 2);
+    std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
+    return share == std::string::npos ? path + "\\" : path.substr(0, share + 1);
+  }
+  return std::string();
+}
+
+bool VolumeKeepsOwners(const std::string& path) {
+  DWORD flags = 0;
+  std::string root = VolumeRoot(path);
+  if (root.empty() ||
+      !::GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+    return true;  // not known: the owner's own answer decides
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+// A security descriptor whose access list, protected from inheritance, gives SYSTEM,
+// Administrators and the process's user full control, passed on to what is made inside.
+class PrivateDescriptor {
+ public:
+  PrivateDescriptor() {
+    BuiltinSid system(BuiltinSid::kSystem), administrators(DOMAIN_ALIAS_RID_ADMINS);
+    std::vector<char> user;
+    PSID sids[3] = {system.get(), administrators.get(), TokenUserSid(&user)};
+    EXPLICIT_ACCESSA entries[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      if (sids[i] == nullptr) return;
+      entries[i].grfAccessPermissions = FILE_ALL_ACCESS;
+      entries[i].grfAccessMode = SET_ACCESS;
+      entries[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+      entries[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+      entries[i].Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
+      entries[i].Trustee.ptstrName = static_cast<LPSTR>(sids[i]);
+    }
+    DWORD result = ::SetEntriesInAclA(3, entries, nullptr, &acl_);
+    if (result != ERROR_SUCCESS) {
+      acl_ = nullptr;
+      ::SetLastError(result);
+      return;
+    }
+    ready_ = ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl_, FALSE) &&
+             ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  ~PrivateDescriptor() {
+    if (acl_ != nullptr) ::LocalFree(acl_);
+  }
+  PrivateDescriptor(const PrivateDescriptor&) = delete;
+  PrivateDescriptor& operator=(const PrivateDescriptor&) = delete;
+  // Null when the descriptor could not be made: nothing is then created without it.
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  PACL acl_ = nullptr;
+  SECURITY_DESCRIPTOR descriptor_ = {};
+  SECURITY_ATTRIBUTES attributes_ = {};
+  bool ready_ = false;
+};
+
 }  // namespace
+
+FileOwner Win32System::OwnerOf(const std::string& path) {
+  FileOwner owner;
+  PSID sid = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD result = ::GetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                         OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
+                                         nullptr, &descriptor);
+  if (result != ERROR_SUCCESS) {
+    ::SetLastError(result);
+    return owner;
+  }
+  if (sid == nullptr || !VolumeKeepsOwners(path)) {
+    owner.kind = FileOwner::Kind::kNotKept;
+  } else {
+    owner.sid = SidText(sid);
+    if (!owner.sid.empty()) owner.kind = FileOwner::Kind::kKnown;
+  }
+  ::LocalFree(descriptor);
+  return owner;
+}
+
+ProcessUser Win32System::CurrentUser() {
+  ProcessUser user;
+  std::vector<char> buffer;
+  user.sid = SidText(TokenUserSid(&buffer));
+  // A token whose Administrators entry is only for denying (a filtered token under UAC)
+  // is no member: the check answers true for an elevated administrator, SYSTEM, and an
+  // administrator on Windows without elevation.
+  BuiltinSid administrators(DOMAIN_ALIAS_RID_ADMINS);
+  BOOL member = FALSE;
+  if (administrators.get() != nullptr &&
+      ::CheckTokenMembership(nullptr, administrators.get(), &member))
+    user.elevated = member != FALSE;
+  return user;
+}
+
+bool Win32System::CreatePrivateDirectory(const std::string& path) {
+  PrivateDescriptor descriptor;
+  if (descriptor.attributes() == nullptr) return false;
+  return ::CreateDirectoryA(path.c_str(), descriptor.attributes()) != FALSE;
+}
+
+Handle Win32System::CreatePrivateFile(const std::string& path) {
+  PrivateDescriptor descriptor;
+  if (descriptor.attributes() == nullptr) return 0;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              descriptor.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? 0 : win32::FromWin(file);
+}
 
 bool Win32System::RegGetBuiltinGroupAccess(RegKey key, std::uint32_t rid, std::uint32_t* mask) {
   PACL dacl = nullptr;

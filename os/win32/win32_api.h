@@ -10,6 +10,7 @@
 #include <windows.h>
 // The other Windows headers the port uses, before their macros are removed.
 #include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <winnetwk.h>
 

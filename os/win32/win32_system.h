@@ -110,6 +110,7 @@ class Win32System : public System {
   bool ExitWindows(std::uint32_t flags) override;
   Handle LoadLibrary(const std::string& path) override;
   Handle LoadLibraryAlteredSearchPath(const std::string& path) override;
+  Handle LoadResourceLibrary(const std::string& path) override;
   void* GetProcAddress(Handle library, const std::string& name) override;
   bool FreeLibrary(Handle library) override;
   Handle ModuleHandle() override;
@@ -120,6 +121,11 @@ class Win32System : public System {
   bool DrawConsole(const std::vector<std::string>& lines) override;
 
   std::optional<FileVersion> FileVersionOf(const std::string& path) override;
+  bool ListFolder(const std::string& pattern, std::vector<std::string>* names) override;
+  FileOwner OwnerOf(const std::string& path) override;
+  ProcessUser CurrentUser() override;
+  bool CreatePrivateDirectory(const std::string& path) override;
+  Handle CreatePrivateFile(const std::string& path) override;
   LocalTime LocalTimeNow() override;
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/setup_app.h"
 #include "core/icf_copy.h"
 #include "core/status_report.h"
@@ -123,18 +127,21 @@ TEST_F(StartupTest, LanguageRules) {
     const char* args;
     bool transform;
     const char* language;
+    bool addedByOther = false;  // another user added the transform
   } cases[] = {
       {"[Setup]\nMultiLanguage=0\n", "", true, "1033"},
       {"[Setup]\n", "/q LOCALIZED=1", true, "1031"},
-      {"[Setup]\n", "/q LOCALIZED=1", false, "1033"},  // folder without its transform
-      {"[Setup]\n", "/q", true, "1033"},               // from the (missing) configuration file
-      {"[Setup]\n", "", true, "1031"},                 // interactive: the system's language
+      {"[Setup]\n", "/q LOCALIZED=1", false, "1033"},       // folder without its transform
+      {"[Setup]\n", "/q LOCALIZED=1", true, "1033", true},  // not the medium's transform
+      {"[Setup]\n", "/q", true, "1033"},                    // from the (missing) configuration file
+      {"[Setup]\n", "", true, "1031"},                      // interactive: the system's language
   };
   for (const Case& t : cases) {
     app::ResetContext();
     SetupInf(t.inf);
     sim->DeleteFile(kMedium + "1031.mst");
     if (t.transform) sim->WriteFileText(kMedium + "1031.mst", "");
+    if (t.addedByOther) sim->SetFileOwner(kMedium + "1031.mst", os::kSimOtherUserSid);
     app::CSetupApp run;
     run.Run(t.args);
     EXPECT_EQ(app::Ctx().language, t.language) << t.inf << t.args;
@@ -142,17 +149,85 @@ TEST_F(StartupTest, LanguageRules) {
   }
 }
 
-TEST_F(StartupTest, ConfigurationFileIsCopiedToTempWritable) {
-  sim->WriteFileText(kMedium + "setup.icf", "[Install]\nLanguageID=1036\n");
-  sim->SetFileAttributes(kMedium + "setup.icf", os::kFileAttributeReadOnly);
-  EXPECT_EQ(app::PrepareIcfCopy("C:\\TEMP\\setup.icf"), 1);
-  EXPECT_EQ(sim->ReadFileText("C:\\TEMP\\setup.icf").value_or(""), "[Install]\nLanguageID=1036\n");
-  EXPECT_EQ(sim->FileAttributes("C:\\TEMP\\setup.icf") & os::kFileAttributeReadOnly, 0u);
+// The configuration file of an interactive run holds the user's answers, passwords among
+// them: the launcher's copy is a new file in a private folder of its own; one already in
+// TEMP is taken only when another user did not put it there.
+TEST_F(StartupTest, ConfigurationFileIsCopiedIntoAPrivateFolder) {
+  const std::string inTemp = "C:\\TEMP\\setup.icf";
+  struct Case {
+    const char* what;
+    std::optional<std::string> ownerOfOneInTemp;  // none: there is none
+    bool taken;                                   // the one in TEMP is used
+  } cases[] = {
+      {"none in TEMP", std::nullopt, false},
+      {"one of an administrator's", std::string(os::kAdministratorsSid), true},
+      {"one of the running user's", std::string(os::kSimUserSid), true},
+      {"one another user added", std::string(os::kSimOtherUserSid), false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetModuleFileName(kMedium + "setup.exe");
+    machine->WriteFileText(kMedium + "setup.icf", "[Install]\nLanguageID=1036\n");
+    machine->SetFileAttributes(kMedium + "setup.icf", os::kFileAttributeReadOnly);
+    if (t.ownerOfOneInTemp) {
+      machine->WriteFileText(inTemp, "[Install]\nLanguageID=1041\n");
+      machine->SetFileOwner(inTemp, *t.ownerOfOneInTemp);
+    }
+    std::string path = inTemp;
+    EXPECT_EQ(app::PrepareIcfCopy(&path), 1);
+    if (t.taken) {
+      EXPECT_EQ(path, inTemp);
+      continue;
+    }
+    EXPECT_EQ(path.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << path;
+    EXPECT_EQ(machine->ReadFileText(path).value_or(""), "[Install]\nLanguageID=1036\n");
+    EXPECT_EQ(machine->FileAttributes(path) & os::kFileAttributeReadOnly, 0u);
+    const std::vector<std::string> privateList = {os::kSystemSid, os::kAdministratorsSid,
+                                                  os::kSimUserSid};
+    EXPECT_EQ(machine->PrivateAccess(path), privateList);
+    EXPECT_EQ(machine->PrivateAccess(app::Ctx().icfCopyFolder), privateList);
+    // Another user's file is neither read nor removed.
+    if (t.ownerOfOneInTemp)
+      EXPECT_EQ(machine->ReadFileText(inTemp).value_or(""), "[Install]\nLanguageID=1041\n");
+    // The run's end removes the copy and its folder, even one that waits for a restart.
+    const std::string folder = app::Ctx().icfCopyFolder;
+    app::Ctx().setupIcfPath = path;
+    app::RemoveIcfCopy(true);
+    EXPECT_FALSE(machine->Exists(path));
+    EXPECT_FALSE(machine->Exists(folder));
+    EXPECT_EQ(machine->Exists(inTemp), t.ownerOfOneInTemp.has_value());
+  }
+}
 
-  // A copy already there is kept as it is.
-  sim->WriteFileText("C:\\TEMP\\setup.icf", "mine");
-  EXPECT_EQ(app::PrepareIcfCopy("C:\\TEMP\\setup.icf"), 1);
-  EXPECT_EQ(sim->ReadFileText("C:\\TEMP\\setup.icf").value_or(""), "mine");
+// A killed run leaves its private folder in TEMP with the passwords in it: the next run
+// removes what the launcher itself puts there, in folders of this user's or SYSTEM's
+// runs, and nothing else.
+TEST_F(StartupTest, KilledRunsPrivateFoldersAreRemovedAtStart) {
+  const std::string mine = "C:\\TEMP\\_SETUP.100\\", systems = "C:\\TEMP\\_SETUP.200\\",
+                    others = "C:\\TEMP\\_SETUP.300\\", extra = "C:\\TEMP\\_SETUP.400\\",
+                    notOurs = "C:\\TEMP\\_SETUP.X1\\";
+  for (const std::string& folder : {mine, systems, others, extra, notOurs}) {
+    sim->WriteFileText(folder + "setup.icf", "[SCC]\nKDBPassword=pw\n");
+    sim->WriteFileText(folder + "eksmresp.iss", "Pass=pw\n");
+  }
+  sim->WriteFileText(extra + "notes.txt", "kept");
+  sim->SetFileOwner(mine, os::kSimUserSid);
+  sim->SetFileOwner(systems, os::kSystemSid);
+  sim->SetFileOwner(others, os::kSimOtherUserSid);
+  sim->SetFileOwner(extra, os::kSimUserSid);
+  sim->SetFileOwner(notOurs, os::kSimUserSid);
+  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "");
+  SetupInf("[Setup]\nMultiLanguage=0\n");
+  Run("/q");
+  EXPECT_FALSE(sim->Exists(mine));
+  EXPECT_FALSE(sim->Exists(systems));
+  EXPECT_TRUE(sim->Exists(others + "setup.icf"));
+  EXPECT_TRUE(sim->Exists(notOurs + "setup.icf"));
+  EXPECT_FALSE(sim->Exists(extra + "setup.icf"));
+  EXPECT_EQ(sim->ReadFileText(extra + "notes.txt"), "kept");
+  EXPECT_TRUE(sim->Exists("C:\\TEMP\\_SETUP.LOG"));
 }
 
 TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
@@ -161,12 +236,15 @@ TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");
   EXPECT_EQ(Run(""), app::kExitFailure);
   EXPECT_EQ(app::Ctx().packageFile, "");  // stopped before the package was chosen
-  EXPECT_EQ(app::PrepareIcfCopy("Q:\\no such folder\\setup.icf"), 0);
+  std::string path = "Q:\\no such folder\\setup.icf";
+  EXPECT_EQ(app::PrepareIcfCopy(&path), 0);
 }
 
 TEST_F(StartupTest, NothingToCopyGoesOn) {
-  EXPECT_EQ(app::PrepareIcfCopy("C:\\TEMP\\setup.icf"), 1);
-  EXPECT_FALSE(sim->Exists("C:\\TEMP\\setup.icf"));
+  std::string path = "C:\\TEMP\\setup.icf";
+  EXPECT_EQ(app::PrepareIcfCopy(&path), 1);
+  EXPECT_EQ(path, "C:\\TEMP\\setup.icf");
+  EXPECT_FALSE(sim->Exists(path));
 }
 
 TEST_F(StartupTest, SharedComponentsMarkerIsFoundInAnyLine) {

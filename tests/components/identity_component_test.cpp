@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/components/components_fixture.h"
 
 namespace {
@@ -34,6 +36,7 @@ class IdentityComponentTest : public ComponentsTest {
           if (!path.empty() && path.back() == '"') path.pop_back();
           seenPath = path;
           seenResponse = m.ReadFileText(path).value_or("<missing>");
+          seenAccess = m.PrivateAccess(path);
           if (writesMarker) m.SetRegString(kMarkerKey, "LocationPath", kKsmDir);
           return 0u;
         });
@@ -50,6 +53,7 @@ class IdentityComponentTest : public ComponentsTest {
 
   std::string seenPath;
   std::string seenResponse;
+  std::optional<std::vector<std::string>> seenAccess;  // the response file's private list
 };
 
 // Each response file gets a folder made anew in TEMP; one that already exists, which
@@ -162,6 +166,10 @@ TEST_F(IdentityComponentTest, InstallerGetsTheQuotedResponseFileWhichIsThenRemov
   ASSERT_EQ(sim->Launches().size(), 1u);
   EXPECT_EQ(sim->Launches()[0].commandLine, "C:\\eksm\\install.exe /s /f1\"" + seenPath + "\"");
   EXPECT_EQ(seenResponse, "Pass=s3cret\r\n");
+  // While it holds the password only SYSTEM, Administrators and the launcher's user may
+  // open it, whatever TEMP lets others do.
+  EXPECT_EQ(seenAccess,
+            (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
 }
 
 // A master setup's configuration file of any name, and an unattended run's on a read-only
@@ -206,6 +214,23 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");
+}
+
+// A response file that cannot be written whole (a full disk) is removed with its folder and
+// never handed to the installer: it would install the component with half a password.
+TEST_F(IdentityComponentTest, ResponseFileNotWrittenWholeIsNotUsed) {
+  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+  Icf("eKSMPass=pw\n");
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->SetWritesFail("eksmresp.iss");
+  RegisterInstaller(false);
+  EXPECT_EQ(Install(), app::kExitFailure);  // no marker: the component is not installed
+  EXPECT_TRUE(sim->Launches().empty());
+  EXPECT_TRUE(Logged("Setup.exe: Can not write the eKSM response file."));
+  std::vector<std::string> left;
+  EXPECT_TRUE(sim->ListFolder("C:\\TEMP\\_SETUP.?*", &left));
+  left.erase(std::remove(left.begin(), left.end(), "_SETUP.LOG"), left.end());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

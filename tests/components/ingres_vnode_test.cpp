@@ -24,11 +24,13 @@ class IngresVnodeTest : public ComponentsTest {
     sim->RegisterProgram(kCmd,
                          [this, exitCode, scriptPath](os::SimMachine& m, const os::SimLaunch&) {
                            seenScript = m.ReadFileText(scriptPath).value_or("<missing>");
+                           seenAccess = m.PrivateAccess(scriptPath);
                            return exitCode;
                          });
   }
 
   std::string seenScript;
+  std::optional<std::vector<std::string>> seenAccess;  // the script's private list
 };
 
 TEST_F(IngresVnodeTest, NetutilRunsHiddenOnTheScriptWhichIsThenRemoved) {
@@ -38,6 +40,9 @@ TEST_F(IngresVnodeTest, NetutilRunsHiddenOnTheScriptWhichIsThenRemoved) {
     RegisterCmd(netutilExit);
     EXPECT_EQ(components::CreateIngresVnode(), 1) << netutilExit;
     EXPECT_EQ(seenScript, kScriptText);
+    // Only SYSTEM, Administrators and the launcher's user may open it while netutil reads.
+    EXPECT_EQ(seenAccess,
+              (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
     EXPECT_FALSE(sim->Exists(kScript));  // the database password does not stay on disk
   }
   sim->SetSystemDirectory("C:\\nocmd");  // the interpreter cannot be started
@@ -112,6 +117,19 @@ TEST_F(IngresVnodeTest, WithoutProgramFilesTheRootIsUsedAndAScriptThatCannotBeOp
   EXPECT_EQ(components::CreateIngresVnode(), 0);
   EXPECT_TRUE(Logged("Setup.exe: Can NOT create a VNode script."));
   EXPECT_EQ(sim->Launches().size(), 1u);
+}
+
+// A script that another user put into the Ingres folder is neither replaced nor handed to
+// netutil, and no password is written.
+TEST_F(IngresVnodeTest, ScriptAnotherUserPutThereIsLeftAlone) {
+  Icf(kVnodeIcf);
+  sim->WriteFileText(kScript, "create global login x y z\r\n");
+  sim->SetFileOwner(kScript, os::kSimOtherUserSid);
+  RegisterCmd(0);
+  EXPECT_EQ(components::CreateIngresVnode(), 0);
+  EXPECT_TRUE(sim->Launches().empty());
+  EXPECT_EQ(sim->ReadFileText(kScript), "create global login x y z\r\n");
+  EXPECT_TRUE(Logged("Setup.exe: Can NOT create a VNode script."));
 }
 
 }  // namespace

@@ -98,6 +98,31 @@ e2e_expect_exit 536870913
 [ ! -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer ran: $(recorded)"
 expect_calls "BeforeUpgrade arg=1 cwd=$M answer=1603"
 
+# A plug-in in the language folder whose folder holds a stand-in for a system DLL that it
+# imports (dwmapi.dll, made native-first): Wine keeps no owners (every file answers the
+# running user), so the owner rule passes and that folder is searched: the stand-in is
+# loaded from beside the plug-in, and the setup log refuses nothing. That a library
+# another user added there keeps the folder from being searched is shown on the simulated
+# machine (UpgradePluginTest.FolderIsSearchedOnlyWhenNoOtherUserAddedToIt).
+source "$(dirname "${BASH_SOURCE[0]}")/snapshot.sh"
+TEMP_DIR=$(snapshot_temp_dir)
+e2e_require_file withmarker.dll "$PLUGIN_DIR/withmarker.dll"
+e2e_require_file dwmapi.dll "$PLUGIN_DIR/marker/dwmapi.dll"
+cp "$PLUGIN_DIR/withmarker.dll" "$PLUGIN_DIR/marker/dwmapi.dll" "$MEDIUM_DIR/1033/"
+medium_inf MSIPKG '%s\withmarker.dll'
+answers BeforeUpgrade=1603
+fresh_run
+rm -f "$MEDIUM_DIR/1033/dwmapi.dll.loaded" "$TEMP_DIR/_SETUP.LOG"
+WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}dwmapi=n" e2e_run_setup_answering /q
+e2e_expect_exit 536870913
+expect_calls "BeforeUpgrade arg=1 cwd=$M\\1033 answer=1603"
+[ -e "$MEDIUM_DIR/1033/dwmapi.dll.loaded" ] ||
+  e2e_fail "the stand-in beside the plug-in was not loaded: the folder was not searched"
+! grep -q TrustedByOwner "$TEMP_DIR/_SETUP.LOG" 2>/dev/null ||
+  e2e_fail "the owner rule refused: $(grep TrustedByOwner "$TEMP_DIR/_SETUP.LOG")"
+rm -f "$MEDIUM_DIR/1033/withmarker.dll" "$MEDIUM_DIR/1033/dwmapi.dll" "$MEDIUM_DIR/1033/dwmapi.dll.loaded"
+medium_inf MSIPKG withdep.dll
+
 # A master setup of the base product asks BeforeUpgradeEx, with the install configuration
 # file, and is refused in the same way.
 answers BeforeUpgradeEx=1603

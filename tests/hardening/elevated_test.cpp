@@ -2,6 +2,7 @@
 // beside the medium or in the current folder can and cannot make it do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -126,11 +127,12 @@ TEST_F(ElevatedTest, HugeLanguageNumberReadsABoundedList) {
       << log;
 }
 
-// An interactive run works on a TEMP copy of setup.icf, which holds the medium's
-// passwords: every ending removes it, except one that waits for a restart to run the setup
-// again. What each run started and showed tells that it ended as the row says.
-TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
-  const std::string copy = "C:\\TEMP\\setup.icf";
+// An interactive run works on a copy of setup.icf in a private folder in TEMP, which holds
+// the medium's passwords: every ending removes it with its folder, also one that waits for
+// a restart to run the setup again (nothing has written to it yet; the run after the
+// restart makes its own). What each run started and showed tells that it ended as the row
+// says.
+TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEnding) {
   const std::string package = "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n";
   struct Case {
     const char* ending;
@@ -138,24 +140,23 @@ TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
     std::string icf;
     std::optional<std::uint32_t> msiexec;  // none: the installer cannot start
     std::size_t launches, boxes, dialogs;
-    bool endedAtOnce, kept;
+    bool endedAtOnce;
   } cases[] = {
-      {"installed", package, "[Install]\n", 0u, 2, 0, 0, false, false},
+      {"installed", package, "[Install]\n", 0u, 2, 0, 0, false},
       // The interactive user is told in a box why nothing was installed.
-      {"installer cannot start", package, "[Install]\n", std::nullopt, 0, 1, 0, false, false},
-      {"no package", "[Setup]\nMultiLanguage=0\n", "[Install]\n", 0u, 0, 1, 0, false, false},
-      {"platform refused", package + "SystemVersion=VISTA\n", "[Install]\n", 0u, 0, 1, 0, false,
-       false},
+      {"installer cannot start", package, "[Install]\n", std::nullopt, 0, 1, 0, false},
+      {"no package", "[Setup]\nMultiLanguage=0\n", "[Install]\n", 0u, 0, 1, 0, false},
+      {"platform refused", package + "SystemVersion=VISTA\n", "[Install]\n", 0u, 0, 1, 0, false},
       {"block rule refused",
        package +
            "[Upgrade]\nBlockReg0=SOFTWARE\\Quorvane\\Older\nBlockSubtype0=5\nBlockMsgID0=OLD\n",
-       "[Install]\n", 0u, 0, 1, 0, false, false},
+       "[Install]\n", 0u, 0, 1, 0, false},
       {"language dialog cancelled", "[Setup]\nMSIPKG=agent.msi\n", "[Install]\n", 0u, 0, 0, 1,
-       false, false},
+       false},
       {"shared components failed", package, "[SCC]\nLocaleKSM=YES\neKSMPass=secret\n", 0u, 0, 0, 0,
-       true, false},
+       true},
       {"component package asks for a restart", package + "[Components]\nMSMSetup=comp.msi\n",
-       "[Install]\n", 3010u, 1, 0, 0, false, true},
+       "[Install]\n", 3010u, 1, 0, 0, false},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.ending);
@@ -190,13 +191,17 @@ TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEndingButARestart) {
     EXPECT_EQ(machine->Dialogs().size(), t.dialogs);
     EXPECT_EQ(endedAtOnce, t.endedAtOnce);
     EXPECT_TRUE(machine->Exists(kMedium + "setup.icf"));
-    EXPECT_EQ(machine->Exists(copy), t.kept);
+    std::vector<std::string> left;
+    EXPECT_TRUE(machine->ListFolder("C:\\TEMP\\*", &left));
+    left.erase(std::remove(left.begin(), left.end(), "_SETUP.LOG"), left.end());
+    EXPECT_TRUE(left.empty()) << left.front();
   }
 }
 
 // Run as SYSTEM, the launcher's TEMP is one that users can write: a setup log or a bare
-// LogFile name that someone planted there as a link to another file is refused, so the
-// launcher never writes through it, and the installer is not given it either.
+// LogFile name that someone planted there as a link to another file, or as a file of their
+// own that they can read, is refused, so the launcher never writes through it, and the
+// installer is not given it either.
 TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
   const std::string target = "C:\\WINDOWS\\system32\\config\\protected.txt";
   struct Case {
@@ -207,6 +212,8 @@ TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
       {"reparse point", "C:\\TEMP\\agent.log"},
       {"hard link", "C:\\TEMP\\_SETUP.LOG"},
       {"reparse point", "C:\\TEMP\\_SETUP.LOG"},
+      {"another user's file", "C:\\TEMP\\agent.log"},
+      {"another user's file", "C:\\TEMP\\_SETUP.LOG"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(std::string(t.kind) + " " + t.planted);
@@ -217,23 +224,25 @@ TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
                            "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\nLogFile=agent.log\n");
     machine->RegisterProgramExitCode(kSystemMsiexec, 0);
     machine->WriteFileText(target, "keep");
-    if (std::string(t.kind) == "hard link") {
+    const std::string kind = t.kind;
+    if (kind == "hard link") {
       machine->MakeHardLink(target, t.planted);
     } else {
       machine->WriteFileText(t.planted, "");
-      machine->MakeReparsePoint(t.planted);
+      if (kind == "reparse point") machine->MakeReparsePoint(t.planted);
+      if (kind == "another user's file") machine->SetFileOwner(t.planted, os::kSimOtherUserSid);
     }
     EXPECT_EQ(RunLauncher("/q"), 0);
     EXPECT_EQ(machine->ReadFileText(target), "keep");
-    if (std::string(t.kind) == "reparse point") EXPECT_EQ(machine->ReadFileText(t.planted), "");
+    if (kind != "hard link") EXPECT_EQ(machine->ReadFileText(t.planted), "");
     ASSERT_FALSE(machine->Launches().empty());
     const std::string& line = machine->Launches()[0].commandLine;
     bool logPlanted = std::string(t.planted) == "C:\\TEMP\\agent.log";
     EXPECT_EQ(line.find("/lv") == std::string::npos, logPlanted) << line;
     if (logPlanted) {
       std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
-      EXPECT_NE(log.find("C:\\TEMP\\agent.log is a link or has other names; the installer "
-                         "writes no log."),
+      EXPECT_NE(log.find("C:\\TEMP\\agent.log is a link, has other names or was made by "
+                         "another user; the installer writes no log."),
                 std::string::npos)
           << log;
     }

@@ -181,7 +181,7 @@ TEST_F(UpgradePluginTest, ResourceLibraryIsLentForTheCallAndGivenBack) {
   EXPECT_EQ(g_call.resources, g_call.initRes);
   EXPECT_EQ(fw::ResourceHandle(), own);
   EXPECT_EQ(sim->LibraryEvents(),
-            (std::vector<std::string>{"load+folder D:\\plug.dll", "load+folder D:\\1031\\res.dll",
+            (std::vector<std::string>{"load+folder D:\\plug.dll", "load-data D:\\1031\\res.dll",
                                       "free D:\\plug.dll", "free D:\\1031\\res.dll"}));
   // ... the after-install call does not.
   g_call = PluginCall();
@@ -189,6 +189,70 @@ TEST_F(UpgradePluginTest, ResourceLibraryIsLentForTheCallAndGivenBack) {
   EXPECT_EQ(g_call.entry, "AfterUpgrade");
   EXPECT_EQ(g_call.initRes, 0u);
   EXPECT_EQ(g_call.resources, own);
+}
+
+// An elevated launcher searches the plug-in's folder for the libraries it needs only when
+// no one else added the folder or a library in it; a plug-in or resource library that
+// someone else added is not loaded at all. Each refusal is in the setup log.
+TEST_F(UpgradePluginTest, FolderIsSearchedOnlyWhenNoOtherUserAddedToIt) {
+  struct Case {
+    const char* what;
+    const char* otherUsersFile;  // made by another user; null: none
+    bool elevated;
+    bool volumeKeepsOwners;
+    const char* events;  // the library events, "|"-separated
+    const char* logged;  // a text of the setup log; empty: it is empty
+  } cases[] = {
+      {"nothing added", nullptr, true, true, "load+folder C:\\p\\plug.dll|load-data C:\\p\\res.dll",
+       ""},
+      {"a msi.dll added beside it", "C:\\p\\msi.dll", true, true,
+       "load C:\\p\\plug.dll|load-data C:\\p\\res.dll",
+       "the library C:\\p\\msi.dll is not used: it belongs to S-1-5-21-1111-2222-3333-1001"},
+      {"the folder made by another user", "C:\\p", true, true,
+       "load C:\\p\\plug.dll|load-data C:\\p\\res.dll",
+       "C:\\p\\plug.dll is loaded with only the system folder searched"},
+      {"the plug-in added by another user", "C:\\p\\plug.dll", true, true, "",
+       "C:\\p\\plug.dll cannot be loaded: system error 5; the plug-in is not called."},
+      {"the resource library added by another user", "C:\\p\\res.dll", true, true,
+       "load C:\\p\\plug.dll", "the plug-in's resource library C:\\p\\res.dll is not used"},
+      {"not elevated", "C:\\p\\msi.dll", false, true,
+       "load+folder C:\\p\\plug.dll|load-data C:\\p\\res.dll", ""},
+      {"no owners kept", "C:\\p\\msi.dll", true, false,
+       "load+folder C:\\p\\plug.dll|load-data C:\\p\\res.dll",
+       "C:\\p\\plug.dll lies on a file system that keeps no owners"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    // The resource library is found beside the launcher, here the plug-in's own folder.
+    machine->SetModuleFileName("C:\\p\\setup.exe");
+    app::Ctx().setupInfPath = "C:\\p\\setup.inf";
+    machine->WriteFileText(
+        "C:\\p\\setup.inf",
+        "[Upgrade]\nGUIDLL=C:\\p\\plug.dll\n[ProductInfo]\nSetupResDll=res.dll\n");
+    machine->RegisterLibrary("C:\\p\\plug.dll", kExports);
+    machine->RegisterLibrary("C:\\p\\msi.dll", {});
+    machine->RegisterLibrary("C:\\p\\res.dll", {});
+    if (t.otherUsersFile != nullptr) machine->SetFileOwner(t.otherUsersFile, os::kSimOtherUserSid);
+    machine->SetCurrentUser({os::kSimUserSid, t.elevated});
+    machine->SetVolumeKeepsOwners("C:\\", t.volumeKeepsOwners);
+    EXPECT_EQ(BeforeUpgrade(1), 0);
+    std::string events;
+    for (const std::string& event : machine->LibraryEvents())
+      if (event.rfind("load", 0) == 0) events += (events.empty() ? "" : "|") + event;
+    EXPECT_EQ(events, t.events);
+    EXPECT_EQ(g_call.entry, std::string(t.events).empty() ? "" : "BeforeUpgrade");
+    std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    if (std::string(t.logged).empty())
+      EXPECT_EQ(log, "");
+    else
+      EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+    // Said once a run, not for each file on that file system.
+    EXPECT_EQ(log.find("keeps no owners"), log.rfind("keeps no owners")) << log;
+    EXPECT_TRUE(machine->MessageBoxes().empty());  // a quiet caller sees no box
+    g_call = PluginCall();
+  }
 }
 
 }  // namespace

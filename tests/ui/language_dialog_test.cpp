@@ -50,6 +50,20 @@ TEST_F(LanguageDialogTest, ListsTheLanguagesWhoseFoldersExistInCatalogueOrder) {
   EXPECT_EQ(app::Ctx().chosenLanguage, "1036");
 }
 
+// A language folder or transform that another user added beside the medium is not offered:
+// the transform's custom actions would run as the installer's service.
+TEST_F(LanguageDialogTest, LanguagesAnotherUserAddedAreNotListed) {
+  SetupRes(kThreeLanguages);
+  for (const char* id : {"1033", "1031", "1036"}) sim->MakeDirectory(kMedium + id);
+  sim->WriteFileText(kMedium + "1033.mst", "");
+  sim->WriteFileText(kMedium + "1031.mst", "");
+  sim->SetFileOwner(kMedium + "1031.mst", os::kSimOtherUserSid);
+  sim->SetFileOwner(kMedium + "1036", os::kSimOtherUserSid);
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(OnlyDialog().language.items, std::vector<std::string>{"English"});
+  EXPECT_EQ(app::Ctx().language, "1033");
+}
+
 TEST_F(LanguageDialogTest, TextsComeFromTheCatalogue) {
   SetupRes(
       "[LANGUAGE]\nLANGUAGENUMBER=2\n"

@@ -1,0 +1,32 @@
+#include "core/trusted_files.h"
+
+#include "core/setup_context.h"
+#include "core/setup_log.h"
+#include "fw/owner_rule.h"
+#include "fw/paths.h"
+#include "medium/medium.h"
+
+namespace app {
+
+bool TrustedByOwner(const std::string& what, const std::string& path) {
+  const fw::OwnerCheck check = fw::CheckOwner(path);
+  if (check.verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
+    Ctx().ownersNotKeptTold = true;
+    WriteSetupLog(
+        "TrustedByOwner - %s lies on a file system that keeps no owners: who added "
+        "its files cannot be told, they are used as they are.",
+        path);
+  }
+  if (check.Passes()) return true;
+  WriteSetupLog("TrustedByOwner - %s",
+                what + " " + path + " is not used: " + fw::OwnerRefusalText(check) + ".");
+  return false;
+}
+
+bool LanguageTrustedByOwner(const std::string& setupDir, const std::string& id) {
+  if (!TrustedByOwner("the language folder", setupDir + id)) return false;
+  const std::string transform = setupDir + id + kTransformExtension;
+  return !fw::FileExists(transform) || TrustedByOwner("the language transform", transform);
+}
+
+}  // namespace app

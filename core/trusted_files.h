@@ -1,0 +1,19 @@
+// The owner rule (fw/owner_rule.h) with its setup-log lines, for the files and folders
+// that the launcher runs, loads, or reads settings or secrets from.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// True when `path` may be used. One that fails gets a setup-log line naming `what` it is,
+// the path and why; the first one found on a file system that keeps no owners gets a
+// line, once a run, that nothing could be told there.
+bool TrustedByOwner(const std::string& what, const std::string& path);
+
+// A language of the medium is offered and used only when its folder beside setup.exe, and
+// its transform there when it has one, pass: a transform's custom actions run as the
+// installer's service, and a GUIDLL with "%s" loads the plug-in from that folder.
+bool LanguageTrustedByOwner(const std::string& setupDir, const std::string& id);
+
+}  // namespace app

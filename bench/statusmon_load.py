@@ -1,44 +1,59 @@
 """statusmon.exe under a push's load, for bench/measure.py.
 
 Several local senders (bench/tools/statusflood.c) write status messages to the monitor's
-mailslot as fast as they can, from ten thousand invented computers in turn. The monitor
+mailslot as fast as they can, from ten thousand invented computers in turn; then the same
+pushes travel as UDP datagrams on the loopback, paced at a fleet's rate (a UDP sender
+faster than its receiver loses datagrams, which the monitor counts as missing). The monitor
 runs as a pipeline runs it (--json --until-quiet) and ends by itself; its summary object
-says how many datagrams it took and when the first and the last arrived, so the rate is
-the one it sustained, and received against sent says whether any was lost. Its peak
-resident memory comes from wait4, with ten thousand rows and with the table's bound of a
-hundred thousand.
+says how many datagrams it took, how many went missing and when the first and the last
+arrived, so the rate is the one it sustained, and received against sent says whether any
+was lost. Its peak resident memory comes from wait4, with ten thousand rows and with the
+table's bound of a hundred thousand.
 """
 import json
 import os
 import re
+import socket
 import subprocess
 import time
 from pathlib import Path
 
 SLOT_NAME = "BenchStatus"
-# Heartbeats every 10 s from ten thousand machines installing shared components.
-TARGET_RATE = 1000
+# What the monitor keeps up with: ten thousand computers of a push reporting at once.
+TARGET_RATE = 10_000
+# What the UDP senders offer together, above the target.
+UDP_OFFERED = 12_000
 QUIET_S = 3
 # The most computers the monitor keeps rows for (statusmon/status_table.h).
 MOST_ROWS = 100_000
 
 
-def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds):
-    """One push: returns (sent, failed, the monitor's summary, its peak resident KiB,
-    the rate the senders offered)."""
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=False):
+    """One push, by mailslot or UDP: returns (sent, failed, the monitor's summary, its peak
+    resident KiB, the rate the senders offered)."""
     workdir.mkdir(parents=True, exist_ok=True)
     out_path, err_path = workdir / "statusmon.json", workdir / "statusmon.err"
+    port = free_udp_port() if udp else 0
+    target = f"udp:127.0.0.1:{port}" if udp else "\\\\.\\mailslot\\" + SLOT_NAME
+    pace = [str(UDP_OFFERED // senders)] if udp else []
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         monitor = subprocess.Popen([wine, statusmon, "--json", "--until-quiet", str(QUIET_S),
-                                    "--name", SLOT_NAME], stdout=out, stderr=err)
+                                    "--name", SLOT_NAME, "--port", str(port)],
+                                   stdout=out, stderr=err)
         deadline = time.monotonic() + 60
         while b"listening on" not in err_path.read_bytes():
             if monitor.poll() is not None or time.monotonic() > deadline:
                 raise SystemExit(f"bench: statusmon did not start: {err_path.read_text()}")
             time.sleep(0.05)
         per_sender = names // senders
-        floods = [subprocess.Popen([wine, statusflood, "\\\\.\\mailslot\\" + SLOT_NAME, "BENCH",
-                                    str(i * per_sender), str(per_sender), str(rounds)],
+        floods = [subprocess.Popen([wine, statusflood, target, "BENCH",
+                                    str(i * per_sender), str(per_sender), str(rounds)] + pace,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
                   for i in range(senders)]
         reports = [flood.communicate()[0] for flood in floods]
@@ -57,17 +72,28 @@ def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds):
 
 
 def statusmon_rows(Row, met, wine, statusmon, statusflood, workdir, senders=4, rounds=5, runs=3):
-    """Each push `runs` times: the median rate, the lowest peak memory (under Wine it varies
-    by some ten MiB from one start to the next, whatever the program does)."""
+    """Each push `runs` times by mailslot and by UDP: the median rate, the lowest peak
+    memory (under Wine it varies by some ten MiB from one start to the next, whatever the
+    program does)."""
+    return (transport_rows(Row, met, wine, statusmon, statusflood, workdir, senders, rounds,
+                           runs, udp=False) +
+            transport_rows(Row, met, wine, statusmon, statusflood, workdir, senders, rounds,
+                           runs, udp=True))
+
+
+def transport_rows(Row, met, wine, statusmon, statusflood, workdir, senders, rounds, runs, udp):
     names = 10_000
-    many = [run_push(wine, statusmon, statusflood, workdir / "many", senders, names, rounds)
+    way = "UDP" if udp else "mailslot"
+    workdir = workdir / way.lower()
+    many = [run_push(wine, statusmon, statusflood, workdir / "many", senders, names, rounds, udp)
             for _ in range(runs)]
     # The table's bound: what a row costs shows above Wine's own variation.
-    most = [run_push(wine, statusmon, statusflood, workdir / "most", senders, MOST_ROWS, 1)
+    most = [run_push(wine, statusmon, statusflood, workdir / "most", senders, MOST_ROWS, 1, udp)
             for _ in range(runs)]
     sent = sum(r[0] for r in many)
     failed = sum(r[1] for r in many)
     received = sum(r[2]["messages"] for r in many)
+    missing = sum(r[2].get("missing", 0) for r in many)
     rates = sorted(r[2]["messages"] / (max(r[2]["last_ms"] - r[2]["first_ms"], 1) / 1000)
                    for r in many)
     offered = sorted(r[4] for r in many)[runs // 2]
@@ -76,16 +102,17 @@ def statusmon_rows(Row, met, wine, statusmon, statusflood, workdir, senders=4, r
     rate = rates[runs // 2]
     computers = many[0][2]["reported"]
     return [
-        Row(f"statusmon: received / sent ({runs} pushes, {senders} senders, {computers:,} "
-            f"computers)", f"{received:,} / {sent:,} ({failed} writes failed)", "none lost",
-            met(received == sent and failed == 0)),
-        Row("statusmon: sustained rate, --json (median)", f"{rate:,.0f} messages/s "
+        Row(f"statusmon, {way}: received / sent ({runs} pushes, {senders} senders, "
+            f"{computers:,} computers)",
+            f"{received:,} / {sent:,} ({failed} writes failed, {missing} missing)", "none lost",
+            met(received == sent and failed == 0 and missing == 0)),
+        Row(f"statusmon, {way}: sustained rate, --json (median)", f"{rate:,.0f} messages/s "
             f"(senders offered {offered:,.0f}/s)", f">= {TARGET_RATE:,}/s",
             met(rate >= TARGET_RATE)),
-        Row(f"statusmon: peak resident, {computers:,} rows (lowest)", f"{rss_kb / 1024:.1f} MiB",
-            "", ""),
-        Row(f"statusmon: peak resident, {MOST_ROWS:,} rows (lowest)", f"{most_kb / 1024:.1f} MiB",
-            "(information)", ""),
+        Row(f"statusmon, {way}: peak resident, {computers:,} rows (lowest)",
+            f"{rss_kb / 1024:.1f} MiB", "", ""),
+        Row(f"statusmon, {way}: peak resident, {MOST_ROWS:,} rows (lowest)",
+            f"{most_kb / 1024:.1f} MiB", "(information)", ""),
         Row("  a row, its share of the summary object included (derived)",
             f"{(most_kb - rss_kb) * 1024 / (MOST_ROWS - names):,.0f} bytes", "(information)", ""),
     ]

@@ -39,6 +39,8 @@ enum : std::uint32_t {
   kErrKeyDeleted = 1018,
   kErrNoAssociation = 1155,
   kErrInvalidThreadId = 1444,
+  kWsaAddressInUse = 10048,  // WSAEADDRINUSE
+  kWsaHostNotFound = 11001,  // WSAHOST_NOT_FOUND
 };
 
 // --- Text -----------------------------------------------------------------------------
@@ -175,7 +177,21 @@ struct LibraryRec {
   int refs = 0;
 };
 
-enum class Kind { kProcess, kProcessThread, kThread, kEvent, kMutex, kFile, kMailslot };
+struct DatagramReceiverRec {
+  std::uint16_t port = 0;
+  std::deque<std::string> datagrams;
+};
+
+enum class Kind {
+  kProcess,
+  kProcessThread,
+  kThread,
+  kEvent,
+  kMutex,
+  kFile,
+  kMailslot,
+  kDatagramReceiver
+};
 
 struct HandleRec {
   Kind kind = Kind::kEvent;
@@ -185,6 +201,7 @@ struct HandleRec {
   std::shared_ptr<MutexRec> mutex;
   std::shared_ptr<OpenFileRec> file;
   std::shared_ptr<MailslotRec> mailslot;
+  std::shared_ptr<DatagramReceiverRec> receiver;
 };
 
 struct EnvEntry {
@@ -246,7 +263,10 @@ struct SimState {
   std::vector<SimMessageBox> boxes;
   std::vector<SimMailslotMessage> mailslotMessages;
   std::map<std::string, std::shared_ptr<MailslotRec>> mailslots;  // by folded name
-  std::map<std::string, std::shared_ptr<MutexRec>> mutexes;       // by name (case kept)
+  std::vector<SimDatagram> datagrams;
+  std::map<std::uint16_t, std::shared_ptr<DatagramReceiverRec>> receivers;  // by port
+  std::vector<std::string> networkHosts;                                    // folded
+  std::map<std::string, std::shared_ptr<MutexRec>> mutexes;                 // by name (case kept)
   std::optional<ConsoleArea> console;     // standard output's console; none: a file
   std::vector<std::string> consoleLines;  // what DrawConsole showed last
   std::map<Handle, WindowRec> windows;

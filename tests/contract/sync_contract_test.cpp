@@ -1,4 +1,4 @@
-// Mutexes, events, mailslots and the environment.
+// Mutexes, events, mailslots, UDP datagrams and the environment.
 #include <string>
 
 #include "tests/contract/contract_fixture.h"
@@ -77,6 +77,35 @@ TEST_F(SyncContract, MailslotCarriesMessagesInOrder) {
   EXPECT_EQ(message, "second");
   port().CloseHandle(slot);
   EXPECT_FALSE(port().WriteMailslot(name, "nobody reads"));
+}
+
+// A receiver takes the datagrams sent to its port of this machine, named by address or by
+// name, in order; a second receiver of the port is refused with WSAEADDRINUSE. The port is
+// one for the whole machine, so the case looks for a free one.
+TEST_F(SyncContract, DatagramsReachTheReceiverOfTheirPort) {
+  os::Handle receiver = 0;
+  std::uint16_t portNumber = 0;
+  for (int attempt = 0; attempt < 20 && receiver == 0; ++attempt) {
+    portNumber = std::uint16_t(40000 + (port().TickCount() + attempt * 997u) % 20000);
+    receiver = port().OpenDatagramReceiver(portNumber);
+  }
+  ASSERT_NE(receiver, 0u);
+  std::string data;
+  EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));  // nothing yet
+  EXPECT_EQ(port().OpenDatagramReceiver(portNumber), 0u);
+  EXPECT_EQ(port().LastError(), 10048u);  // WSAEADDRINUSE
+  EXPECT_TRUE(port().SendDatagram("127.0.0.1", portNumber, "first"));
+  EXPECT_TRUE(port().SendDatagram("localhost", portNumber, std::string("sec\0nd", 6)));
+  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
+  EXPECT_EQ(data, "first");
+  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
+  EXPECT_EQ(data, std::string("sec\0nd", 6));
+  EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));
+  port().CloseDatagramReceiver(receiver);
+  // The port is free again once its receiver is closed.
+  receiver = port().OpenDatagramReceiver(portNumber);
+  EXPECT_NE(receiver, 0u);
+  port().CloseDatagramReceiver(receiver);
 }
 
 TEST_F(SyncContract, EnvironmentVariablesAndExpansion) {

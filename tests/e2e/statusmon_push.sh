@@ -136,7 +136,7 @@ e2e_require_file consolecap.exe "$CONSOLECAP_EXE"
 capture="$E2E_WORK/console.txt"
 statusmon_win=$(e2e_wine "$E2E_TIMEOUT" winepath -w "$STATUSMON_EXE" | tr -d '\r')
 e2e_wine $((E2E_TIMEOUT * 2)) "$CONSOLECAP_EXE" "$(e2e_wine "$E2E_TIMEOUT" winepath -w "$capture" | tr -d '\r')" \
-  100 16 "\"$statusmon_win\" --until-quiet 10 --expect C:\\media\\push.txt" \
+  100 16 "\"$statusmon_win\" --port 0 --until-quiet 10 --expect C:\\media\\push.txt" \
   >"$E2E_WORK/consolecap.out" 2>"$E2E_WORK/consolecap.err" &
 consolecap_pid=$!
 e2e_wait_for "statusmon to listen in its console" grep -q "listening on" "$E2E_WORK/consolecap.err" ||

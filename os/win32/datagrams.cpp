@@ -141,6 +141,15 @@ struct Receiver {
 // while the monitor writes its lines.
 constexpr int kReceiveBufferBytes = 8 << 20;
 
+// The port in network byte order (htons would import ws2_32).
+u_short NetworkOrder(std::uint16_t port) {
+  const unsigned char bytes[2] = {static_cast<unsigned char>(port >> 8),
+                                  static_cast<unsigned char>(port & 0xFF)};
+  u_short value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
 SOCKET Bound(Winsock& ws, int family, std::uint16_t port) {
   SOCKET s = ws.socket(family, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) return s;
@@ -153,12 +162,12 @@ SOCKET Bound(Winsock& ws, int family, std::uint16_t port) {
     ws.setOpt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&only), sizeof only);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
     v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
+    v6->sin6_port = NetworkOrder(port);
     length = sizeof(sockaddr_in6);
   } else {
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
     v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
+    v4->sin_port = NetworkOrder(port);
     length = sizeof(sockaddr_in);
   }
   ws.setOpt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kReceiveBufferBytes),

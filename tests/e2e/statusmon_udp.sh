@@ -13,25 +13,24 @@ s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])')
 
-# A medium whose recording installer exits with CODE; its failure message is long and
-# full of backslashes, so that the failure text fills the catalogue's 519 bytes and its
-# escaped form is twice as long.
-medium_ending() {
-  local code=$1
-  e2e_new_medium "udp-$code"
+# The failure that a status host hears as catalogue message 9: long and full of
+# backslashes, so that it fills the catalogue's 519 bytes and its escaped form is nearly
+# twice as long.
+failure_text=$(printf 'Setup cannot continue:'; for _ in $(seq 1 100); do printf '\\\\srv\\'; done)
+failure_text=${failure_text:0:519}
+
+# A medium that names no package (the launcher ends with 1620 and reports the failure),
+# or one whose recording installer ends with 0.
+medium() {
+  e2e_new_medium "udp-$1"
   e2e_add_recording_msiexec
-  e2e_medium_file setup.inf <<'INF'
-[Setup]
-ProductName=Test Agent
-MSIPKG=agent.msi
-MultiLanguage=0
-INF
   {
-    printf '[1033]\r\n9=Setup cannot continue\r\n10=Installation failure, see %%s:'
-    for _ in $(seq 1 60); do printf '\\\\server\\'; done
-    printf '\r\n'
-  } >"$MEDIUM_DIR/setupres.ini"
-  echo "$code" >"$MEDIUM_DIR/exitcode.txt"
+    printf '[Setup]\r\nProductName=Test Agent\r\nMultiLanguage=0\r\n'
+    [ "$1" = nopackage ] || printf 'MSIPKG=agent.msi\r\n'
+  } >"$MEDIUM_DIR/setup.inf"
+  printf '[1033]\r\n9=%s%s\r\n' "$failure_text" "beyond the catalogue's buffer" \
+    >"$MEDIUM_DIR/setupres.ini"
+  echo 0 >"$MEDIUM_DIR/exitcode.txt"
 }
 
 # Sends numbered status messages of a computer that is not there, over UDP from Linux.
@@ -50,10 +49,10 @@ PY
 e2e_start_statusmon --json --until-quiet 10 --port "$port"
 grep -q "listening on .* and UDP port $port" "$E2E_STATUS_ERR" ||
   e2e_fail "statusmon does not say it listens on port $port: $(cat "$E2E_STATUS_ERR")"
-medium_ending 1603
+medium nopackage
 e2e_run_setup /q "/r127.0.0.1:$port"
-e2e_expect_exit 1603
-medium_ending 0
+e2e_expect_exit 1620
+medium good
 e2e_run_setup /q "/rlocalhost:$port"
 e2e_expect_exit 0
 # Message 3 of LOSSY was dropped on purpose.
@@ -67,11 +66,12 @@ E2E_STATUSMON_PID=""
 grep -q "statusmon: 1 message missing, 1 computer incomplete" "$E2E_STATUS_ERR" ||
   e2e_fail "statusmon does not say what went missing: $(cat "$E2E_STATUS_ERR")"
 
-python3 - "$E2E_STATUS_OUT" "$(e2e_computer_name)" <<'PY' ||
+python3 - "$E2E_STATUS_OUT" "$(e2e_computer_name)" "$failure_text" <<'PY' ||
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1], "rb").read().decode("ascii").splitlines()]
 summary, messages = lines[-1], lines[:-1]
-own = sys.argv[2]
+own, full = sys.argv[2], sys.argv[3]
+assert len(full) == 519
 mine = [m for m in messages if m["kind"] == "status" and m["computer"] == own]
 runs = {}
 for m in mine:
@@ -86,7 +86,7 @@ assert good[-1]["code"] == 4 and good[-1]["level"] == 2, good
 failure = failed[-1]
 assert failure["code"] == 26 and failure["level"] == 3, failure
 text = failure["text"]
-assert text.startswith("Installation failure, see "), text
+assert full.startswith(text) and len(text) < len(full), text
 
 def esc(t):
     return t.replace("\\", "\\\\").replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n")
@@ -97,7 +97,7 @@ fields = ["SETUPSTATUS", "2", failure["form"], str(failure["code"]), str(failure
 size = len("\t".join(fields).encode("latin-1"))
 # Cut to fit, and no shorter than the last character (an escape: two bytes) demands.
 assert 423 <= size <= 424, (size, text)
-assert 150 < len(text) < 519, len(text)
+assert len(text) > 150, len(text)
 machine = {m["computer"]: m for m in summary["machines"]}
 assert machine[own]["missing"] == 0 and machine[own]["state"] == "installed", machine[own]
 assert machine["LOSSY"]["missing"] == 1 and machine["LOSSY"]["state"] == "installed", machine

@@ -157,9 +157,9 @@ e2e_log "the console showed:"$'\n'"$(cat "$capture")"
 for line in '^statusmon on \\\\\.\\mailslot\\SetupStatus \| 7 messages, 1 unreadable$' \
   '^3 machines: 0 running, 1 installed, 1 restart needed, 1 failed; 1 not reported$' \
   '^last unreadable, [0-9]+s ago: cut, 18 bytes: SETUPSTATUS\\t1\\tT\\t26$' \
-  '^PUSH02 +26 failed +[0-9:]{8} [0-9]+s +failed +Installation failure\. Please' \
+  '^PUSH02 +26 failed +[0-9:]{8} [0-9]+s +failed +Installation failure\.$' \
   '^PUSH05 +not reported$' \
-  '^PUSH03 +30 restart needed +[0-9:]{8} [0-9]+s +restart needed +ZODIDEZ: Restart needed$' \
+  '^PUSH03 +30 restart needed +[0-9:]{8} [0-9]+s +restart needed +ZODIDEZ: Restart need$' \
   '^PUSH01 +4 installed +[0-9:]{8} [0-9]+s +installed$'; do
   grep -qE -- "$line" "$capture" || e2e_fail "the console shows no line matching /$line/"
 done

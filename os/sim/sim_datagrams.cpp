@@ -41,7 +41,7 @@ bool SimMachine::SendDatagram(const std::string& host, std::uint16_t port,
   }
   auto it = s.receivers.find(port);
   if (it != s.receivers.end() && data.size() <= 65507) {
-    it->second->datagrams.push_back(data);
+    it->second->messages.push_back(data);
     Settle(s);
   }
   return true;
@@ -72,20 +72,7 @@ bool SimMachine::ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::
     SetError(s, kErrorInvalidHandle);
     return false;
   }
-  std::shared_ptr<DatagramReceiverRec> queue = rec->receiver;
-  std::string received;
-  auto poll = [queue, &received]() -> std::optional<std::uint32_t> {
-    if (queue->datagrams.empty()) return std::nullopt;
-    received = queue->datagrams.front();
-    queue->datagrams.pop_front();
-    return kWaitObject0;
-  };
-  if (Block(s, lock, poll, DeadlineAfter(s, timeoutMs), kWaitTimeout) != kWaitObject0) {
-    SetError(s, kErrSemTimeout);
-    return false;
-  }
-  if (data != nullptr) *data = received;
-  return true;
+  return TakeQueued(s, lock, rec->receiver, timeoutMs, data);
 }
 
 void SimMachine::CloseDatagramReceiver(Handle receiver) { CloseHandle(receiver); }

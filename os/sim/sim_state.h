@@ -179,7 +179,7 @@ struct LibraryRec {
 
 struct DatagramReceiverRec {
   std::uint16_t port = 0;
-  std::deque<std::string> datagrams;
+  std::deque<std::string> messages;
 };
 
 enum class Kind {
@@ -317,6 +317,26 @@ std::uint32_t Block(SimState& s, std::unique_lock<std::mutex>& lock,
 // thread waits.
 void Settle(SimState& s);
 std::uint64_t DeadlineAfter(const SimState& s, std::uint32_t timeoutMs);
+// Waits at most timeoutMs until the queue of a mailslot or a datagram receiver holds a
+// message and takes the first; false (ERROR_SEM_TIMEOUT) on time-out. The record is held
+// while the lock is let go, so that a close meanwhile does not free it.
+template <typename QueueRec>
+bool TakeQueued(SimState& s, std::unique_lock<std::mutex>& lock, std::shared_ptr<QueueRec> queue,
+                std::uint32_t timeoutMs, std::string* message) {
+  std::string received;
+  auto poll = [queue, &received]() -> std::optional<std::uint32_t> {
+    if (queue->messages.empty()) return std::nullopt;
+    received = queue->messages.front();
+    queue->messages.pop_front();
+    return kWaitObject0;
+  };
+  if (Block(s, lock, poll, DeadlineAfter(s, timeoutMs), kWaitTimeout) != kWaitObject0) {
+    SetError(s, kErrSemTimeout);
+    return false;
+  }
+  if (message != nullptr) *message = received;
+  return true;
+}
 
 // --- Windows (locked) ------------------------------------------------------------------
 // Dispatches a window message (the lock is released while the window's code runs).

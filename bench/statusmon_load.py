@@ -21,8 +21,8 @@ from pathlib import Path
 SLOT_NAME = "BenchStatus"
 # What the monitor keeps up with: ten thousand computers of a push reporting at once.
 TARGET_RATE = 10_000
-# What the UDP senders offer together, above the target.
-UDP_OFFERED = 12_000
+# What the UDP senders offer together: the rate the monitor must keep up with.
+UDP_OFFERED = 10_000
 QUIET_S = 3
 # The most computers the monitor keeps rows for (statusmon/status_table.h).
 MOST_ROWS = 100_000

@@ -19,8 +19,8 @@ class StdOutput : public statusmon::Output {
   void Line(const std::string& line) override {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
+  void Flush() override { std::fflush(stdout); }
   void Error(const std::string& line) override {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);

@@ -18,6 +18,8 @@ constexpr std::uint32_t kReadSliceMs = 200;
 constexpr std::uint32_t kPortSliceMs = 50;
 // Datagrams taken from the port, while they keep coming, before the mailslot is looked at.
 constexpr int kPortBatch = 256;
+// How stale the wall-clock time of an arrival may be.
+constexpr std::uint64_t kClockMs = 100;
 // The live table is drawn at most this often while messages arrive, and at least this
 // often while they do not.
 constexpr std::uint32_t kRedrawMs = 250;
@@ -137,6 +139,7 @@ class Monitor {
         take();
         got = true;
       }
+      if (got) out_.Flush();
       if (!got) {
         const std::uint64_t quiet = Now() - lastMessageAt;
         if ((options_.idleExitMs != 0 && quiet >= options_.idleExitMs) ||
@@ -158,8 +161,16 @@ class Monitor {
   void Take(const std::string& data, std::uint64_t ms) {
     Arrival at;
     at.ms = ms;
-    at.time = sys_.LocalTimeNow();
-    at.utc = sys_.UtcTimeNow();
+    // The wall clock is read again every tenth of a second: a burst of thousands of
+    // datagrams a second does not ask the system for it each time.
+    if (!clockRead_ || ms - clockReadAt_ >= kClockMs) {
+      localNow_ = sys_.LocalTimeNow();
+      utcNow_ = sys_.UtcTimeNow();
+      clockReadAt_ = ms;
+      clockRead_ = true;
+    }
+    at.time = localNow_;
+    at.utc = utcNow_;
     Datagram d = ReadDatagram(data);
     const std::uint64_t repeatedBefore = table_.summary().repeated;
     table_.Apply(d, at);
@@ -219,6 +230,9 @@ class Monitor {
   const std::string path_;
   StatusTable table_;
   bool live_ = false;
+  bool clockRead_ = false;
+  std::uint64_t clockReadAt_ = 0;
+  os::LocalTime localNow_, utcNow_;
   std::uint32_t lastTick_ = 0;
   std::uint64_t elapsed_ = 0;
 };

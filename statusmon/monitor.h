@@ -46,11 +46,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options);
 const char* UsageText();
 
 // Where the monitor writes: standard output for what it shows, standard error for its own
-// state. A line is written and flushed at once.
+// state. Lines of what it shows are flushed once the datagrams that arrived together are
+// written (at once when they come one by one); a line of its state at once.
 class Output {
  public:
   virtual ~Output() = default;
   virtual void Line(const std::string& line) = 0;
+  virtual void Flush() {}
   virtual void Error(const std::string& line) = 0;
 };
 

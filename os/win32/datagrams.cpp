@@ -26,6 +26,7 @@ struct Winsock {
   using SetOptFn = int(WSAAPI*)(SOCKET, int, int, const char*, int);
   using CloseFn = int(WSAAPI*)(SOCKET);
   using LastErrorFn = int(WSAAPI*)();
+  using IoctlFn = int(WSAAPI*)(SOCKET, long, u_long*);
   using ResolveFn = int(WSAAPI*)(const char*, const char*, const addrinfo*, addrinfo**);
   using FreeFn = void(WSAAPI*)(addrinfo*);
 
@@ -38,6 +39,7 @@ struct Winsock {
   SetOptFn setOpt = Load<SetOptFn>("setsockopt");
   CloseFn close = Load<CloseFn>("closesocket");
   LastErrorFn lastError = Load<LastErrorFn>("WSAGetLastError");
+  IoctlFn ioctl = Load<IoctlFn>("ioctlsocket");
   ResolveFn resolve = Load<ResolveFn>("getaddrinfo");
   FreeFn freeInfo = Load<FreeFn>("freeaddrinfo");
   bool ready = false;
@@ -47,7 +49,7 @@ struct Winsock {
     // Started once for the process and never cleaned up: the process's end does that.
     ready = startup != nullptr && socket != nullptr && sendTo != nullptr && recvFrom != nullptr &&
             bind != nullptr && select != nullptr && setOpt != nullptr && close != nullptr &&
-            lastError != nullptr && resolve != nullptr && freeInfo != nullptr &&
+            lastError != nullptr && ioctl != nullptr && resolve != nullptr && freeInfo != nullptr &&
             startup(MAKEWORD(2, 2), &data) == 0;
   }
 
@@ -86,9 +88,9 @@ class Destinations {
       const sockaddr_storage& address = last_.addresses[i];
       SOCKET& s = last_.sockets[address.ss_family == AF_INET6 ? 1 : 0];
       if (s == INVALID_SOCKET) s = ws.socket(address.ss_family, SOCK_DGRAM, IPPROTO_UDP);
-      sent = s != INVALID_SOCKET &&
-             ws.sendTo(s, data.data(), int(data.size()), 0,
-                       reinterpret_cast<const sockaddr*>(&address), last_.lengths[i]) != SOCKET_ERROR;
+      sent = s != INVALID_SOCKET && ws.sendTo(s, data.data(), int(data.size()), 0,
+                                              reinterpret_cast<const sockaddr*>(&address),
+                                              last_.lengths[i]) != SOCKET_ERROR;
       if (!sent) error = DWORD(ws.lastError());
     }
     ::LeaveCriticalSection(&lock_);
@@ -134,7 +136,7 @@ class Destinations {
 struct Receiver {
   SOCKET sockets[2] = {INVALID_SOCKET, INVALID_SOCKET};
   std::vector<char> buffer = std::vector<char>(65536);
-  int next = 0;  // the family read first, alternated so that neither starves the other
+  int next = 0;  // the socket read first: the one that gave the last datagram
 };
 
 // A burst of a push (thousands of computers ending at once) waits in the socket's buffer
@@ -172,6 +174,9 @@ SOCKET Bound(Winsock& ws, int family, std::uint16_t port) {
   }
   ws.setOpt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kReceiveBufferBytes),
             sizeof kReceiveBufferBytes);
+  // Read without waiting while datagrams keep coming; select waits only when none is there.
+  u_long nonBlocking = 1;
+  ws.ioctl(s, FIONBIO, &nonBlocking);
   if (ws.bind(s, reinterpret_cast<const sockaddr*>(&address), length) == SOCKET_ERROR) {
     const int error = ws.lastError();
     ws.close(s);
@@ -212,10 +217,34 @@ Handle Win32System::OpenDatagramReceiver(std::uint16_t port) {
   return reinterpret_cast<Handle>(receiver);
 }
 
+namespace {
+
+// A datagram waiting on one of the receiver's sockets; false when none waits. The socket
+// that gave the last one is asked first: under a flood a failed read of the quiet one would
+// cost as much as a datagram (a call into the Wine server, too, under Wine).
+bool TakeWaiting(Winsock& ws, Receiver& receiver, std::string* data) {
+  for (int tried = 0; tried < 2; ++tried) {
+    const int which = receiver.next ^ tried;
+    SOCKET s = receiver.sockets[which];
+    if (s == INVALID_SOCKET) continue;
+    int read =
+        ws.recvFrom(s, receiver.buffer.data(), int(receiver.buffer.size()), 0, nullptr, nullptr);
+    if (read == SOCKET_ERROR) continue;  // WSAEWOULDBLOCK: nothing there
+    receiver.next = which;
+    if (data != nullptr) data->assign(receiver.buffer.data(), std::size_t(read));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Win32System::ReceiveDatagram(Handle handle, std::uint32_t timeoutMs, std::string* data) {
   Winsock& ws = Sockets();
   auto* receiver = reinterpret_cast<Receiver*>(handle);
   if (!ws.ready || receiver == nullptr) return false;
+  if (TakeWaiting(ws, *receiver, data)) return true;
+  if (timeoutMs == 0) return false;
   fd_set ready;
   ready.fd_count = 0;
   for (SOCKET s : receiver->sockets)
@@ -224,19 +253,7 @@ bool Win32System::ReceiveDatagram(Handle handle, std::uint32_t timeoutMs, std::s
   wait.tv_sec = long(timeoutMs / 1000);
   wait.tv_usec = long(timeoutMs % 1000) * 1000;
   if (ws.select(0, &ready, nullptr, nullptr, &wait) <= 0) return false;
-  // select leaves the ready sockets in the set (FD_ISSET would import ws2_32).
-  SOCKET chosen = ready.fd_array[0];
-  for (u_int i = 0; i < ready.fd_count; ++i)
-    if (ready.fd_array[i] == receiver->sockets[receiver->next]) chosen = ready.fd_array[i];
-  receiver->next ^= 1;
-  int read = ws.recvFrom(chosen, receiver->buffer.data(), int(receiver->buffer.size()), 0,
-                         nullptr, nullptr);
-  if (read == SOCKET_ERROR) {
-    ::SetLastError(DWORD(ws.lastError()));
-    return false;
-  }
-  if (data != nullptr) data->assign(receiver->buffer.data(), std::size_t(read));
-  return true;
+  return TakeWaiting(ws, *receiver, data);
 }
 
 void Win32System::CloseDatagramReceiver(Handle handle) {

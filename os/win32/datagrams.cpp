@@ -22,7 +22,6 @@ struct Winsock {
   using SendToFn = int(WSAAPI*)(SOCKET, const char*, int, int, const sockaddr*, int);
   using RecvFromFn = int(WSAAPI*)(SOCKET, char*, int, int, sockaddr*, int*);
   using BindFn = int(WSAAPI*)(SOCKET, const sockaddr*, int);
-  using SelectFn = int(WSAAPI*)(int, fd_set*, fd_set*, fd_set*, const timeval*);
   using SetOptFn = int(WSAAPI*)(SOCKET, int, int, const char*, int);
   using CloseFn = int(WSAAPI*)(SOCKET);
   using LastErrorFn = int(WSAAPI*)();
@@ -35,7 +34,6 @@ struct Winsock {
   SendToFn sendTo = Load<SendToFn>("sendto");
   RecvFromFn recvFrom = Load<RecvFromFn>("recvfrom");
   BindFn bind = Load<BindFn>("bind");
-  SelectFn select = Load<SelectFn>("select");
   SetOptFn setOpt = Load<SetOptFn>("setsockopt");
   CloseFn close = Load<CloseFn>("closesocket");
   LastErrorFn lastError = Load<LastErrorFn>("WSAGetLastError");
@@ -48,8 +46,8 @@ struct Winsock {
     WSADATA data;
     // Started once for the process and never cleaned up: the process's end does that.
     ready = startup != nullptr && socket != nullptr && sendTo != nullptr && recvFrom != nullptr &&
-            bind != nullptr && select != nullptr && setOpt != nullptr && close != nullptr &&
-            lastError != nullptr && ioctl != nullptr && resolve != nullptr && freeInfo != nullptr &&
+            bind != nullptr && setOpt != nullptr && close != nullptr && lastError != nullptr &&
+            ioctl != nullptr && resolve != nullptr && freeInfo != nullptr &&
             startup(MAKEWORD(2, 2), &data) == 0;
   }
 
@@ -132,15 +130,111 @@ class Destinations {
   Destination last_;
 };
 
-// statusmon's receiver: a socket for each family that could be bound.
-struct Receiver {
-  SOCKET sockets[2] = {INVALID_SOCKET, INVALID_SOCKET};
-  std::vector<char> buffer = std::vector<char>(65536);
-  int next = 0;  // the socket read first: the one that gave the last datagram
+// statusmon's receiver. A push's burst (thousands of computers ending at once) comes
+// faster than the monitor writes its lines, and under Wine every read of a socket is a call
+// into the Wine server: so a thread of its own for each socket does nothing but read, into
+// one bounded queue that ReceiveDatagram takes from. A datagram waits in the queue while the
+// monitor works; when the queue is full, the readers pause and datagrams wait in the
+// sockets' buffers, whose overflow the system drops (the monitor counts what goes missing
+// from the senders' sequence numbers).
+// While datagrams keep coming, the reader and the taker look again a millisecond later
+// rather than wait on the system (a plain sleep is no call into the Wine server, where a
+// wait, an event set and a blocking read are); they wait once this many looks found
+// nothing.
+constexpr int kPolls = 20;
+
+class Receiver {
+ public:
+  Receiver() {
+    ::InitializeCriticalSection(&lock_);
+    arrived_ = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  }
+  ~Receiver() {
+    if (arrived_ != nullptr) ::CloseHandle(arrived_);
+    ::DeleteCriticalSection(&lock_);
+  }
+
+  SOCKET sockets[2] = {INVALID_SOCKET, INVALID_SOCKET};  // IPv4, IPv6
+  HANDLE readers[2] = {nullptr, nullptr};
+
+  bool Ready() const { return arrived_ != nullptr; }
+  bool Stopping() const { return stopping_ != 0; }
+  void Stop() { ::InterlockedExchange(&stopping_, 1); }
+
+  // Called by the readers: queues one datagram, waiting while the queue is full.
+  void Put(const char* data, std::size_t size) {
+    for (;;) {
+      ::EnterCriticalSection(&lock_);
+      if (count_ < kSlots && queuedBytes_ + size <= kQueueBytes) break;
+      ::LeaveCriticalSection(&lock_);
+      if (Stopping()) return;
+      ::Sleep(1);
+    }
+    slots_[(head_ + count_) % kSlots].assign(data, size);
+    ++count_;
+    queuedBytes_ += size;
+    // The event is set only for a taker that waits: under a flood it costs no call.
+    const bool wake = takerWaits_;
+    takerWaits_ = false;
+    ::LeaveCriticalSection(&lock_);
+    if (wake) ::SetEvent(arrived_);
+  }
+
+  // The oldest datagram queued, waiting at most timeoutMs for one; false on time-out.
+  bool Take(std::uint32_t timeoutMs, std::string* data) {
+    const DWORD started = ::GetTickCount();
+    int polls = 0;
+    ::EnterCriticalSection(&lock_);
+    while (count_ == 0) {
+      const DWORD waited = ::GetTickCount() - started;
+      if (waited >= timeoutMs) {
+        ::LeaveCriticalSection(&lock_);
+        return false;
+      }
+      if (polls++ < kPolls) {
+        ::LeaveCriticalSection(&lock_);
+        ::Sleep(1);
+        ::EnterCriticalSection(&lock_);
+        continue;
+      }
+      takerWaits_ = true;
+      ::LeaveCriticalSection(&lock_);
+      ::WaitForSingleObject(arrived_, timeoutMs - waited);
+      ::EnterCriticalSection(&lock_);
+      takerWaits_ = false;
+    }
+    std::string& slot = slots_[head_];
+    queuedBytes_ -= slot.size();
+    if (data != nullptr) data->swap(slot);
+    // What a slot keeps of a long datagram's buffer is given back: the queue's memory stays
+    // bounded by its slots and its bytes.
+    if (slot.capacity() > kSlotKeepsBytes) std::string().swap(slot);
+    head_ = (head_ + 1) % kSlots;
+    --count_;
+    ::LeaveCriticalSection(&lock_);
+    return true;
+  }
+
+ private:
+  // About three seconds of a fleet's ten thousand messages a second, and at most this many
+  // bytes of datagrams (one datagram is at most 64 KiB).
+  static constexpr std::size_t kSlots = 32768;
+  static constexpr std::size_t kQueueBytes = 8u << 20;
+  static constexpr std::size_t kSlotKeepsBytes = 512;
+
+  CRITICAL_SECTION lock_;
+  HANDLE arrived_ = nullptr;
+  std::vector<std::string> slots_ = std::vector<std::string>(kSlots);
+  std::size_t head_ = 0, count_ = 0, queuedBytes_ = 0;
+  bool takerWaits_ = false;
+  volatile LONG stopping_ = 0;
 };
 
-// A burst of a push (thousands of computers ending at once) waits in the socket's buffer
-// while the monitor writes its lines.
+// Each socket waits for its datagrams at most this long, so that a reader sees that the
+// receiver closes.
+constexpr DWORD kReaderSliceMs = 100;
+// A burst waits in the socket's buffer while the reader queues what it read. Linux caps it
+// (net.core.rmem_max); the queue is what the monitor relies on.
 constexpr int kReceiveBufferBytes = 8 << 20;
 
 // The port in network byte order (htons would import ws2_32).
@@ -174,9 +268,8 @@ SOCKET Bound(Winsock& ws, int family, std::uint16_t port) {
   }
   ws.setOpt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kReceiveBufferBytes),
             sizeof kReceiveBufferBytes);
-  // Read without waiting while datagrams keep coming; select waits only when none is there.
-  u_long nonBlocking = 1;
-  ws.ioctl(s, FIONBIO, &nonBlocking);
+  ws.setOpt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&kReaderSliceMs),
+            sizeof kReaderSliceMs);
   if (ws.bind(s, reinterpret_cast<const sockaddr*>(&address), length) == SOCKET_ERROR) {
     const int error = ws.lastError();
     ws.close(s);
@@ -184,6 +277,58 @@ SOCKET Bound(Winsock& ws, int family, std::uint16_t port) {
     return INVALID_SOCKET;
   }
   return s;
+}
+
+struct Reader {
+  Receiver* receiver;
+  SOCKET socket;
+};
+
+// One socket's reader: blocking reads, one after the other, each datagram into the queue.
+DWORD WINAPI ReadSocket(void* parameter) {
+  const Reader reader = *static_cast<Reader*>(parameter);
+  delete static_cast<Reader*>(parameter);
+  Winsock& ws = Sockets();
+  std::vector<char> buffer(65536);
+  int polls = 0;
+  while (!reader.receiver->Stopping()) {
+    // What waits is asked of the system's socket itself (no call into the Wine server);
+    // the blocking read, once the socket has been quiet a while, waits for the next.
+    u_long waiting = 0;
+    if (polls < kPolls && (ws.ioctl(reader.socket, FIONREAD, &waiting) != 0 || waiting == 0)) {
+      ++polls;
+      ::Sleep(1);
+      continue;
+    }
+    polls = 0;
+    const int read =
+        ws.recvFrom(reader.socket, buffer.data(), int(buffer.size()), 0, nullptr, nullptr);
+    if (read != SOCKET_ERROR) {
+      reader.receiver->Put(buffer.data(), std::size_t(read));
+      continue;
+    }
+    // The slice ran out (WSAETIMEDOUT), or an ICMP error of an earlier send was reported
+    // (WSAECONNRESET): read on. Any other failure is not let spin.
+    const int error = ws.lastError();
+    if (error != WSAETIMEDOUT && error != WSAECONNRESET) ::Sleep(kReaderSliceMs);
+  }
+  return 0;
+}
+
+void Close(Winsock& ws, Receiver* receiver) {
+  receiver->Stop();
+  bool ended = true;
+  for (HANDLE& reader : receiver->readers) {
+    if (reader == nullptr) continue;
+    // A reader sees the stop within its slice (and a queue that was full at once).
+    ended = ::WaitForSingleObject(reader, 10 * kReaderSliceMs) == WAIT_OBJECT_0 && ended;
+    ::CloseHandle(reader);
+    reader = nullptr;
+  }
+  for (SOCKET s : receiver->sockets)
+    if (s != INVALID_SOCKET) ws.close(s);
+  // A reader that did not end may still touch the receiver: it is left to the process's end.
+  if (ended) delete receiver;
 }
 
 }  // namespace
@@ -206,6 +351,12 @@ Handle Win32System::OpenDatagramReceiver(std::uint16_t port) {
     return 0;
   }
   auto* receiver = new Receiver;
+  if (!receiver->Ready()) {
+    const DWORD error = ::GetLastError();
+    delete receiver;
+    ::SetLastError(error);
+    return 0;
+  }
   receiver->sockets[0] = Bound(ws, AF_INET, port);
   const DWORD v4Error = ::GetLastError();
   receiver->sockets[1] = Bound(ws, AF_INET6, port);
@@ -214,54 +365,29 @@ Handle Win32System::OpenDatagramReceiver(std::uint16_t port) {
     ::SetLastError(v4Error);
     return 0;
   }
+  for (int i = 0; i < 2; ++i) {
+    if (receiver->sockets[i] == INVALID_SOCKET) continue;
+    auto* reader = new Reader{receiver, receiver->sockets[i]};
+    DWORD id = 0;
+    receiver->readers[i] = ::CreateThread(nullptr, 0, ReadSocket, reader, 0, &id);
+    if (receiver->readers[i] != nullptr) continue;
+    const DWORD error = ::GetLastError();
+    delete reader;
+    Close(ws, receiver);
+    ::SetLastError(error);
+    return 0;
+  }
   return reinterpret_cast<Handle>(receiver);
 }
 
-namespace {
-
-// A datagram waiting on one of the receiver's sockets; false when none waits. The socket
-// that gave the last one is asked first: under a flood a failed read of the quiet one would
-// cost as much as a datagram (a call into the Wine server, too, under Wine).
-bool TakeWaiting(Winsock& ws, Receiver& receiver, std::string* data) {
-  for (int tried = 0; tried < 2; ++tried) {
-    const int which = receiver.next ^ tried;
-    SOCKET s = receiver.sockets[which];
-    if (s == INVALID_SOCKET) continue;
-    int read =
-        ws.recvFrom(s, receiver.buffer.data(), int(receiver.buffer.size()), 0, nullptr, nullptr);
-    if (read == SOCKET_ERROR) continue;  // WSAEWOULDBLOCK: nothing there
-    receiver.next = which;
-    if (data != nullptr) data->assign(receiver.buffer.data(), std::size_t(read));
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool Win32System::ReceiveDatagram(Handle handle, std::uint32_t timeoutMs, std::string* data) {
-  Winsock& ws = Sockets();
   auto* receiver = reinterpret_cast<Receiver*>(handle);
-  if (!ws.ready || receiver == nullptr) return false;
-  if (TakeWaiting(ws, *receiver, data)) return true;
-  if (timeoutMs == 0) return false;
-  fd_set ready;
-  ready.fd_count = 0;
-  for (SOCKET s : receiver->sockets)
-    if (s != INVALID_SOCKET) ready.fd_array[ready.fd_count++] = s;
-  timeval wait;
-  wait.tv_sec = long(timeoutMs / 1000);
-  wait.tv_usec = long(timeoutMs % 1000) * 1000;
-  if (ws.select(0, &ready, nullptr, nullptr, &wait) <= 0) return false;
-  return TakeWaiting(ws, *receiver, data);
+  return receiver != nullptr && receiver->Take(timeoutMs, data);
 }
 
 void Win32System::CloseDatagramReceiver(Handle handle) {
   auto* receiver = reinterpret_cast<Receiver*>(handle);
-  if (receiver == nullptr) return;
-  for (SOCKET s : receiver->sockets)
-    if (s != INVALID_SOCKET) Sockets().close(s);
-  delete receiver;
+  if (receiver != nullptr) Close(Sockets(), receiver);
 }
 
 }  // namespace os

@@ -18,6 +18,9 @@ constexpr std::uint32_t kReadSliceMs = 200;
 constexpr std::uint32_t kPortSliceMs = 50;
 // Datagrams taken from the port, while they keep coming, before the mailslot is looked at.
 constexpr int kPortBatch = 256;
+// While datagrams keep coming, the mailslot is looked at this often, not after each batch
+// (under Wine each look is a call into the Wine server, which the port's reader needs).
+constexpr std::uint64_t kSlotLookMs = 10;
 // How stale the wall-clock time of an arrival may be.
 constexpr std::uint64_t kClockMs = 100;
 // The live table is drawn at most this often while messages arrive, and at least this
@@ -117,8 +120,8 @@ class Monitor {
   }
 
   void Loop(os::Handle slot, os::Handle port) {
-    std::uint64_t received = 0, lastMessageAt = 0, lastDrawAt = 0;
-    bool dirty = live_;
+    std::uint64_t received = 0, lastMessageAt = 0, lastDrawAt = 0, slotLookedAt = 0;
+    bool dirty = live_, portBusy = false;
     std::string data;
     auto more = [&] { return options_.count == 0 || received < options_.count; };
     auto take = [&] {
@@ -130,14 +133,18 @@ class Monitor {
     while (more()) {
       const std::uint64_t readStartedAt = Now();
       bool got = false;
-      if (sys_.ReadMailslot(slot, port != 0 ? 0 : kReadSliceMs, &data)) {
-        take();
-        got = true;
+      if (!portBusy || readStartedAt - slotLookedAt >= kSlotLookMs) {
+        slotLookedAt = readStartedAt;
+        if (sys_.ReadMailslot(slot, port != 0 ? 0 : kReadSliceMs, &data)) {
+          take();
+          got = true;
+        }
       }
+      portBusy = false;
       for (int i = 0; port != 0 && i < kPortBatch && more(); ++i) {
         if (!sys_.ReceiveDatagram(port, got ? 0 : kPortSliceMs, &data)) break;
         take();
-        got = true;
+        got = portBusy = true;
       }
       if (got) out_.Flush();
       if (!got) {

@@ -2,8 +2,10 @@
 
 Several local senders (bench/tools/statusflood.c) write status messages to the monitor's
 mailslot as fast as they can, from ten thousand invented computers in turn; then the same
-pushes travel as UDP datagrams on the loopback, paced at a fleet's rate (a UDP sender
-faster than its receiver loses datagrams, which the monitor counts as missing). The monitor
+pushes travel as UDP datagrams on the loopback, paced a little above the rate to keep up
+with (a UDP sender faster than its receiver loses datagrams, which the monitor counts as
+missing), from senders that stand for other computers: they run under a Wine prefix, and so
+a Wine server, of their own. The monitor
 runs as a pipeline runs it (--json --until-quiet) and ends by itself; its summary object
 says how many datagrams it took, how many went missing and when the first and the last
 arrived, so the rate is the one it sustained, and received against sent says whether any
@@ -21,8 +23,9 @@ from pathlib import Path
 SLOT_NAME = "BenchStatus"
 # What the monitor keeps up with: ten thousand computers of a push reporting at once.
 TARGET_RATE = 10_000
-# What the UDP senders offer together: the rate the monitor must keep up with.
-UDP_OFFERED = 10_000
+# What the UDP senders offer together: above the rate the monitor must keep up with, since
+# the senders start one after the other and the rate is taken from first to last arrival.
+UDP_OFFERED = 12_000
 QUIET_S = 3
 # The most computers the monitor keeps rows for (statusmon/status_table.h).
 MOST_ROWS = 100_000
@@ -34,10 +37,25 @@ def free_udp_port():
         return s.getsockname()[1]
 
 
+def senders_env(wine, statusflood, workdir, udp):
+    """The environment the senders run in. Mailslot senders share the monitor's Wine
+    server, as the computer's own programs do. UDP senders stand for other computers: they
+    run under a Wine prefix of their own, so that their sends are not calls into the
+    monitor's Wine server (which serves one call at a time). The prefix is made before the
+    push: the monitor would end quiet while a sender waited for it."""
+    if not udp:
+        return None
+    env = dict(os.environ, WINEPREFIX=str(workdir.parent / "senders-prefix"))
+    subprocess.run([wine, statusflood], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return env
+
+
 def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=False):
     """One push, by mailslot or UDP: returns (sent, failed, the monitor's summary, its peak
     resident KiB, the rate the senders offered)."""
     workdir.mkdir(parents=True, exist_ok=True)
+    env = senders_env(wine, statusflood, workdir, udp)
     out_path, err_path = workdir / "statusmon.json", workdir / "statusmon.err"
     port = free_udp_port() if udp else 0
     target = f"udp:127.0.0.1:{port}" if udp else "\\\\.\\mailslot\\" + SLOT_NAME
@@ -54,7 +72,8 @@ def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=
         per_sender = names // senders
         floods = [subprocess.Popen([wine, statusflood, target, "BENCH",
                                     str(i * per_sender), str(per_sender), str(rounds)] + pace,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                   env=env)
                   for i in range(senders)]
         reports = [flood.communicate()[0] for flood in floods]
         _, _, usage = os.wait4(monitor.pid, 0)

@@ -9,8 +9,11 @@ a Wine server, of their own. The monitor
 runs as a pipeline runs it (--json --until-quiet) and ends by itself; its summary object
 says how many datagrams it took, how many went missing and when the first and the last
 arrived, so the rate is the one it sustained, and received against sent says whether any
-was lost. Its peak resident memory comes from wait4, with ten thousand rows and with the
-table's bound of a hundred thousand.
+was lost. Its peak resident memory, with ten thousand rows and with the table's bound of a
+hundred thousand, is the one GNU time reports for it: wait4's own figure for a child of this
+script is never below this script's peak (the kernel keeps the peak of the image a child
+replaced by exec, and this script's grows with the summaries it reads), which made every UDP
+push, measured after the 100,000-row summaries were read, report the same 283 MiB.
 """
 import json
 import os
@@ -60,8 +63,10 @@ def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=
     port = free_udp_port() if udp else 0
     target = f"udp:127.0.0.1:{port}" if udp else "\\\\.\\mailslot\\" + SLOT_NAME
     pace = [str(UDP_OFFERED // senders)] if udp else []
+    rss_path = workdir / "statusmon.rss"
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        monitor = subprocess.Popen([wine, statusmon, "--json", "--until-quiet", str(QUIET_S),
+        monitor = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", str(rss_path),
+                                    wine, statusmon, "--json", "--until-quiet", str(QUIET_S),
                                     "--name", SLOT_NAME, "--port", str(port)],
                                    stdout=out, stderr=err)
         deadline = time.monotonic() + 60
@@ -76,7 +81,9 @@ def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=
                                    env=env)
                   for i in range(senders)]
         reports = [flood.communicate()[0] for flood in floods]
-        _, _, usage = os.wait4(monitor.pid, 0)
+        monitor.wait()
+    # A monitor that exits 3 (something was lost) makes time write a line before the figure.
+    rss_kb = int(rss_path.read_text().split()[-1])
     sent = failed = 0
     slowest_ms = 1
     for report in reports:
@@ -87,7 +94,7 @@ def run_push(wine, statusmon, statusflood, workdir, senders, names, rounds, udp=
         failed += int(fields["failed"])
         slowest_ms = max(slowest_ms, int(fields["ms"]))
     summary = json.loads(out_path.read_bytes().splitlines()[-1])
-    return sent, failed, summary, usage.ru_maxrss, sent * 1000 / slowest_ms
+    return sent, failed, summary, rss_kb, sent * 1000 / slowest_ms
 
 
 def statusmon_rows(Row, met, wine, statusmon, statusflood, workdir, senders=4, rounds=5, runs=3):

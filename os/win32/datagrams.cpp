@@ -140,7 +140,7 @@ class Destinations {
 // While datagrams keep coming, the reader and the taker look again a millisecond later
 // rather than wait on the system (a plain sleep is no call into the Wine server, where a
 // wait, an event set and a blocking read are); they wait once this many looks found
-// nothing.
+// nothing, and at once after as many milliseconds without a datagram.
 constexpr int kPolls = 20;
 
 class Receiver {
@@ -183,7 +183,8 @@ class Receiver {
   // The oldest datagram queued, waiting at most timeoutMs for one; false on time-out.
   bool Take(std::uint32_t timeoutMs, std::string* data) {
     const DWORD started = ::GetTickCount();
-    int polls = 0;
+    // A monitor that has heard nothing for a while waits at once.
+    int polls = started - lastTaken_ < DWORD(kPolls) ? 0 : kPolls;
     ::EnterCriticalSection(&lock_);
     while (count_ == 0) {
       const DWORD waited = ::GetTickCount() - started;
@@ -211,6 +212,7 @@ class Receiver {
     if (slot.capacity() > kSlotKeepsBytes) std::string().swap(slot);
     head_ = (head_ + 1) % kSlots;
     --count_;
+    lastTaken_ = ::GetTickCount();
     ::LeaveCriticalSection(&lock_);
     return true;
   }
@@ -227,6 +229,7 @@ class Receiver {
   std::vector<std::string> slots_ = std::vector<std::string>(kSlots);
   std::size_t head_ = 0, count_ = 0, queuedBytes_ = 0;
   bool takerWaits_ = false;
+  DWORD lastTaken_ = 0;
   volatile LONG stopping_ = 0;
 };
 
@@ -300,10 +303,10 @@ DWORD WINAPI ReadSocket(void* parameter) {
       ::Sleep(1);
       continue;
     }
-    polls = 0;
     const int read =
         ws.recvFrom(reader.socket, buffer.data(), int(buffer.size()), 0, nullptr, nullptr);
     if (read != SOCKET_ERROR) {
+      polls = 0;
       reader.receiver->Put(buffer.data(), std::size_t(read));
       continue;
     }

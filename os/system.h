@@ -273,6 +273,8 @@ class System {
   virtual void Sleep(std::uint32_t ms) = 0;
   // The wall-clock time of day, for time stamps in logs.
   virtual LocalTime LocalTimeNow() = 0;
+  // The same in UTC, for time stamps read on other computers.
+  virtual LocalTime UtcTimeNow() = 0;
 
   // --- Privileges and shutdown --------------------------------------------------------
   // Enables or disables one privilege of the process token; answers the last error
@@ -298,6 +300,20 @@ class System {
   virtual bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) = 0;
   // Opens `path` (\\host\mailslot\name), writes one message and closes it; never waits.
   virtual bool WriteMailslot(const std::string& path, const std::string& message) = 0;
+
+  // --- UDP datagrams -------------------------------------------------------------------
+  // Sends `data` as one UDP datagram to `port` of `host`, a name the system's resolver
+  // resolves (IPv4 and IPv6) or an address; the first address that takes it gets it.
+  // Never waits for an answer. False when Winsock cannot start, the name does not resolve
+  // or no address took the datagram.
+  virtual bool SendDatagram(const std::string& host, std::uint16_t port,
+                            const std::string& data) = 0;
+  // A receiver on `port` of every local address, IPv4 and IPv6 (one of the two is enough);
+  // 0 when neither could be bound (LastError says why).
+  virtual Handle OpenDatagramReceiver(std::uint16_t port) = 0;
+  // The next datagram, waiting at most timeoutMs; false on time-out or failure.
+  virtual bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) = 0;
+  virtual void CloseDatagramReceiver(Handle receiver) = 0;
 
   // --- The console of standard output (statusmon.exe) ----------------------------------
   // The visible window of the console that standard output writes to; nullopt when

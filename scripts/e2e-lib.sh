@@ -296,16 +296,20 @@ e2e_expect_exit() {
 # --- statusmon.exe ------------------------------------------------------------------------
 
 # Starts statusmon.exe in the background (ARGS: its options) and waits until it listens.
+# Without --port it listens on the mailslot only: the status port is one for the whole
+# machine, and cases of other Wine prefixes may run at the same time.
 e2e_start_statusmon() {
   e2e_require_file statusmon.exe "$STATUSMON_EXE"
   E2E_STATUS_OUT="$E2E_WORK/statusmon.out"
   E2E_STATUS_ERR="$E2E_WORK/statusmon.err"
   E2E_STATUS_SLOT='\\.\mailslot\SetupStatus'
-  local previous=""
+  local previous="" port=(--port 0)
   for arg in "$@"; do
     [ "$previous" = --name ] && E2E_STATUS_SLOT="\\\\.\\mailslot\\$arg"
+    [ "$arg" = --port ] && port=()
     previous=$arg
   done
+  set -- "${port[@]}" "$@"
   : >"$E2E_STATUS_OUT"
   # Started without a shell function in between, so that $! is timeout's own process,
   # which hands the signal that stops it on to the program.

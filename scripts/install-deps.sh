@@ -8,6 +8,7 @@ need=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix  # setupsim for Windows: std::thread needs the posix thread model
   wine wine32:i386 wine64 xvfb xdotool msitools wixl icoutils imagemagick x11-utils
+  time              # the status monitor's benchmark: a peak resident figure of its own
   clang libclang-rt-14-dev python3
   clang-format      # the formatter check of the test command
   locales           # the definitions that localedef compiles below

@@ -17,7 +17,7 @@ std::string Name(std::uint32_t code) {
 
 std::string Time(const os::LocalTime& t) {
   char text[40];
-  std::snprintf(text, sizeof text, "\"%04u-%02u-%02uT%02u:%02u:%02u\"", unsigned(t.year % 10000),
+  std::snprintf(text, sizeof text, "\"%04u-%02u-%02uT%02u:%02u:%02uZ\"", unsigned(t.year % 10000),
                 unsigned(t.month % 100), unsigned(t.day % 100), unsigned(t.hour % 100),
                 unsigned(t.minute % 100), unsigned(t.second % 100));
   return text;
@@ -49,8 +49,8 @@ std::string JsonString(const std::string& bytes) {
   return out + "\"";
 }
 
-std::string MessageJson(const Datagram& d, const Arrival& at) {
-  std::string out = "{\"time\":" + Time(at.time) + ",\"ms\":" + Number(at.ms) +
+std::string MessageJson(const Datagram& d, const Arrival& at, bool repeat) {
+  std::string out = "{\"time\":" + Time(at.utc) + ",\"ms\":" + Number(at.ms) +
                     ",\"kind\":" + JsonString(KindName(d.kind));
   if (d.kind != DatagramKind::kStatus) {
     return out +
@@ -66,13 +66,17 @@ std::string MessageJson(const Datagram& d, const Arrival& at) {
     out += ",\"source\":" + JsonString(m.source) + ",\"position\":" + Number(m.position) +
            ",\"level2\":" + Number(m.level2);
   }
-  return out + "}";
+  if (m.sequence != 0)
+    out += ",\"run\":" + JsonString(m.run) + ",\"sequence\":" + Number(m.sequence);
+  else
+    out += ",\"run\":null,\"sequence\":null";
+  return out + ",\"repeat\":" + (repeat ? "true" : "false") + "}";
 }
 
 std::string SummaryJson(const StatusTable& table) {
   const Summary& s = table.summary();
   std::string out = "{\"summary\":true,\"ok\":";
-  out += table.AllEndedWell() ? "true" : "false";
+  out += table.AllEndedWell() && table.NothingLost() ? "true" : "false";
   out += ",\"reported\":" + Number(s.reported);
   for (int state = 0; state < kMachineStates; ++state) {
     std::string key = StateName(MachineState(state));
@@ -81,7 +85,10 @@ std::string SummaryJson(const StatusTable& table) {
     out += ",\"" + key + "\":" + Number(s.byState[state]);
   }
   out += ",\"messages\":" + Number(s.messages) + ",\"unreadable\":" + Number(s.unreadable) +
-         ",\"beyond_table\":" + Number(s.overflow) + ",\"first_ms\":" + Number(s.firstMs) +
+         ",\"beyond_table\":" + Number(s.overflow) + ",\"dropped_computers\":" + Number(s.dropped) +
+         ",\"dropped_more\":" + (s.droppedMore ? "true" : "false") +
+         ",\"missing\":" + Number(s.missing) + ",\"incomplete\":" + Number(s.incomplete) +
+         ",\"repeated\":" + Number(s.repeated) + ",\"first_ms\":" + Number(s.firstMs) +
          ",\"last_ms\":" + Number(s.lastMs) + ",\"machines\":[";
   bool first = true;
   for (const Row& row : table.rows()) {
@@ -93,8 +100,8 @@ std::string SummaryJson(const StatusTable& table) {
       out += ",\"code\":" + Number(row.code) + ",\"level\":" + Number(row.level) +
              ",\"name\":" + Name(row.code) + ",\"product\":" + JsonString(row.product) +
              ",\"text\":" + JsonString(row.text) + ",\"failure\":" + JsonString(row.failure) +
-             ",\"messages\":" + Number(row.messages) + ",\"first_ms\":" + Number(row.firstMs) +
-             ",\"last_ms\":" + Number(row.lastMs);
+             ",\"messages\":" + Number(row.messages) + ",\"missing\":" + Number(row.missing) +
+             ",\"first_ms\":" + Number(row.firstMs) + ",\"last_ms\":" + Number(row.lastMs);
     }
     out += "}";
   }

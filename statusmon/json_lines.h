@@ -16,14 +16,17 @@ namespace statusmon {
 // `bytes` as a quoted JSON string.
 std::string JsonString(const std::string& bytes);
 
-// {"time":"2026-12-12T10:04:31","ms":1234,"kind":"status","computer":"PC042","code":26,
-//  "level":3,"name":"failed","form":"T","product":"","text":"Setup cannot continue"}
-// A datagram that is no status message has null computer, code, level, name and text, and
-// its size and excerpt instead.
-std::string MessageJson(const Datagram& datagram, const Arrival& at);
+// {"time":"2026-12-12T10:04:31Z","ms":1234,"kind":"status","computer":"PC042","code":26,
+//  "level":3,"name":"failed","form":"T","product":"","text":"Setup cannot continue",
+//  "run":"0012ab34","sequence":3,"repeat":false}
+// time is UTC. A datagram that is no status message has null computer, code, level, name
+// and text, and its size and excerpt instead. `repeat`: the message arrived before (by the
+// other transport).
+std::string MessageJson(const Datagram& datagram, const Arrival& at, bool repeat = false);
 
-// {"summary":true, the counts of SummaryLine, "ok": whether every computer ended well,
-//  "machines":[{"computer":..,"state":..,"code":..,"name":..,"text":..}, ...]}
+// {"summary":true, the counts of SummaryLine, "ok": whether every computer ended well and
+//  nothing was lost, "missing", "incomplete", "dropped_computers", ...,
+//  "machines":[{"computer":..,"state":..,"code":..,"name":..,"text":..,"missing":..}, ...]}
 std::string SummaryJson(const StatusTable& table);
 
 }  // namespace statusmon

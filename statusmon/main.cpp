@@ -1,6 +1,7 @@
-// statusmon: watches the status mailslot for an operator or a deployment pipeline. On a
-// console it keeps a live table of the computers that report; otherwise it prints one line
-// a message; --json writes data for pipelines (statusmon/monitor.h has the options).
+// statusmon: watches the status mailslot and UDP port for an operator or a deployment
+// pipeline. On a console it keeps a live table of the computers that report; otherwise it
+// prints one line a message; --json writes data for pipelines (statusmon/monitor.h has the
+// options).
 //
 // The first line, on stderr, says where it listens; what it shows goes to stdout.
 #include <cstdio>
@@ -18,8 +19,8 @@ class StdOutput : public statusmon::Output {
   void Line(const std::string& line) override {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
+  void Flush() override { std::fflush(stdout); }
   void Error(const std::string& line) override {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);

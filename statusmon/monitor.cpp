@@ -13,6 +13,16 @@ namespace {
 
 // How long one read waits, so that the idle time is checked and the ages shown advance.
 constexpr std::uint32_t kReadSliceMs = 200;
+// With the UDP port open, the wait is on the port and the mailslot is looked at between
+// waits: this is the longest a mailslot message waits to be seen.
+constexpr std::uint32_t kPortSliceMs = 50;
+// Datagrams taken from the port, while they keep coming, before the mailslot is looked at.
+constexpr int kPortBatch = 256;
+// While datagrams keep coming, the mailslot is looked at this often, not after each batch
+// (under Wine each look is a call into the Wine server, which the port's reader needs).
+constexpr std::uint64_t kSlotLookMs = 10;
+// How stale the wall-clock time of an arrival may be.
+constexpr std::uint64_t kClockMs = 100;
 // The live table is drawn at most this often while messages arrive, and at least this
 // often while they do not.
 constexpr std::uint32_t kRedrawMs = 250;
@@ -63,7 +73,11 @@ bool ReadExpected(const std::string& path, StatusTable* table) {
 class Monitor {
  public:
   Monitor(const Options& options, os::System& sys, Output& out)
-      : options_(options), sys_(sys), out_(out), path_(SlotPath(options.name)) {}
+      : options_(options),
+        sys_(sys),
+        out_(out),
+        path_(SlotPath(options.name)),
+        table_(options.maxRows) {}
 
   int Run() {
     if (!options_.expectFile.empty() && !ReadExpected(options_.expectFile, &table_)) {
@@ -76,13 +90,23 @@ class Monitor {
                  std::to_string(sys_.LastError()));
       return kExitCannotListen;
     }
-    out_.Error("statusmon: listening on " + path_);
+    os::Handle port = 0;
+    if (options_.port != 0 && (port = sys_.OpenDatagramReceiver(options_.port)) == 0) {
+      out_.Error("statusmon: cannot listen on UDP port " + std::to_string(options_.port) +
+                 ": error " + std::to_string(sys_.LastError()));
+      sys_.CloseHandle(slot);
+      return kExitCannotListen;
+    }
+    out_.Error("statusmon: listening on " + Where());
     live_ = !options_.json && options_.view != View::kLines && sys_.OutputConsole().has_value();
     lastTick_ = sys_.TickCount();
-    Loop(slot);
+    Loop(slot, port);
     sys_.CloseHandle(slot);
+    if (port != 0) sys_.CloseDatagramReceiver(port);
     Finish();
-    if (options_.untilQuiet && !table_.AllEndedWell()) return kExitNotAllWell;
+    TellLosses();
+    if (options_.untilQuiet && !(table_.AllEndedWell() && table_.NothingLost()))
+      return kExitNotAllWell;
     return kExitOk;
   }
 
@@ -95,24 +119,42 @@ class Monitor {
     return elapsed_;
   }
 
-  void Loop(os::Handle slot) {
-    std::uint64_t received = 0, lastMessageAt = 0, lastDrawAt = 0;
-    bool dirty = live_;
+  void Loop(os::Handle slot, os::Handle port) {
+    std::uint64_t received = 0, lastMessageAt = 0, lastDrawAt = 0, slotLookedAt = 0;
+    bool dirty = live_, portBusy = false;
     std::string data;
-    while (options_.count == 0 || received < options_.count) {
+    auto more = [&] { return options_.count == 0 || received < options_.count; };
+    auto take = [&] {
+      ++received;
+      lastMessageAt = Now();
+      Take(data, lastMessageAt);
+      dirty = live_;
+    };
+    while (more()) {
       const std::uint64_t readStartedAt = Now();
-      if (sys_.ReadMailslot(slot, kReadSliceMs, &data)) {
-        ++received;
-        lastMessageAt = Now();
-        Take(data, lastMessageAt);
-        dirty = live_;
-      } else {
+      bool got = false;
+      if (!portBusy || readStartedAt - slotLookedAt >= kSlotLookMs) {
+        slotLookedAt = readStartedAt;
+        if (sys_.ReadMailslot(slot, port != 0 ? 0 : kReadSliceMs, &data)) {
+          take();
+          got = true;
+        }
+      }
+      portBusy = false;
+      for (int i = 0; port != 0 && i < kPortBatch && more(); ++i) {
+        if (!sys_.ReceiveDatagram(port, got ? 0 : kPortSliceMs, &data)) break;
+        take();
+        got = portBusy = true;
+      }
+      if (got) out_.Flush();
+      if (!got) {
         const std::uint64_t quiet = Now() - lastMessageAt;
         if ((options_.idleExitMs != 0 && quiet >= options_.idleExitMs) ||
             (options_.untilQuiet && quiet >= options_.untilQuietMs))
           break;
         // The read failed at once rather than timing out: don't spin.
-        if (Now() - readStartedAt < kReadSliceMs / 2) sys_.Sleep(kReadSliceMs);
+        const std::uint32_t slice = port != 0 ? kPortSliceMs : kReadSliceMs;
+        if (Now() - readStartedAt < slice / 2) sys_.Sleep(slice);
       }
       const std::uint64_t now = Now();
       if (live_ && ((dirty && now - lastDrawAt >= kRedrawMs) || now - lastDrawAt >= kRefreshMs)) {
@@ -126,16 +168,45 @@ class Monitor {
   void Take(const std::string& data, std::uint64_t ms) {
     Arrival at;
     at.ms = ms;
-    at.time = sys_.LocalTimeNow();
+    // The wall clock is read again every tenth of a second: a burst of thousands of
+    // datagrams a second does not ask the system for it each time.
+    if (!clockRead_ || ms - clockReadAt_ >= kClockMs) {
+      localNow_ = sys_.LocalTimeNow();
+      utcNow_ = sys_.UtcTimeNow();
+      clockReadAt_ = ms;
+      clockRead_ = true;
+    }
+    at.time = localNow_;
+    at.utc = utcNow_;
     Datagram d = ReadDatagram(data);
+    const std::uint64_t repeatedBefore = table_.summary().repeated;
     table_.Apply(d, at);
     if (options_.json)
-      out_.Line(MessageJson(d, at));
+      out_.Line(MessageJson(d, at, table_.summary().repeated != repeatedBefore));
     else if (!live_ && options_.view != View::kTable)
       out_.Line(DescribeDatagram(d));
   }
 
-  std::string Title() { return "statusmon on " + path_; }
+  std::string Where() {
+    if (options_.port == 0) return path_;
+    return path_ + " and UDP port " + std::to_string(options_.port);
+  }
+
+  std::string Title() { return "statusmon on " + Where(); }
+
+  // What the table cannot show as a row is said when the monitor ends, whatever the view.
+  void TellLosses() {
+    const Summary& s = table_.summary();
+    auto count = [](std::uint64_t n, const char* what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (s.missing != 0)
+      out_.Error("statusmon: " + count(s.missing, "message") + " missing, " +
+                 count(s.incomplete, "computer") + " incomplete");
+    if (s.overflow != 0)
+      out_.Error("statusmon: " + DroppedText(s) + " (the table keeps " +
+                 std::to_string(table_.maxRows()) + ")");
+  }
 
   void Draw(std::uint64_t now) {
     os::ConsoleArea area = sys_.OutputConsole().value_or(os::ConsoleArea());
@@ -166,6 +237,9 @@ class Monitor {
   const std::string path_;
   StatusTable table_;
   bool live_ = false;
+  bool clockRead_ = false;
+  std::uint64_t clockReadAt_ = 0;
+  os::LocalTime localNow_, utcNow_;
   std::uint32_t lastTick_ = 0;
   std::uint64_t elapsed_ = 0;
 };
@@ -174,17 +248,20 @@ class Monitor {
 
 const char* UsageText() {
   return "usage: statusmon [--json] [--lines | --table] [--until-quiet SECONDS] [--expect FILE]\n"
-         "                 [--count N] [--idle-exit MS] [--name NAME]\n"
+         "                 [--count N] [--idle-exit MS] [--name NAME] [--port PORT]\n"
          "  --json                 one JSON object a message, and a summary object at the end\n"
          "  --lines                one line a message, also on a console\n"
          "  --table                the table, also when the output is no console (printed at the "
          "end)\n"
          "  --until-quiet SECONDS  exit after SECONDS without a message; exit code 0 only when\n"
-         "                         every computer ended installed, 3 otherwise\n"
+         "                         every computer ended installed and no message was lost,\n"
+         "                         3 otherwise\n"
          "  --expect FILE          the computers the push targets, one a line\n"
          "  --count N              exit after N messages\n"
          "  --idle-exit MS         exit after MS milliseconds without a message\n"
-         "  --name NAME            listen on \\\\.\\mailslot\\NAME (default SetupStatus)\n";
+         "  --name NAME            listen on \\\\.\\mailslot\\NAME (default SetupStatus)\n"
+         "  --port PORT            listen on UDP port PORT (default 52431; 0: the mailslot "
+         "only)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options) {
@@ -210,6 +287,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options) {
       options->untilQuietMs = std::uint32_t(number * 1000);
     } else if (option == "--expect" && !value.empty()) {
       options->expectFile = value;
+    } else if (option == "--port" && ParseNumber(value, 65535, &number)) {
+      options->port = std::uint16_t(number);
     } else if (option == "--name" && !value.empty()) {
       options->name = value;
     } else {

@@ -1,4 +1,5 @@
-// statusmon's loop over the port: listens on the status mailslot, keeps the table of the
+// statusmon's loop over the port: listens on the status mailslot and the status UDP port,
+// keeps the table of the
 // computers that report and shows it as the options ask. main() only parses the command
 // line and installs the Win32 port; the native tests run the loop on the simulated machine.
 #pragma once
@@ -9,6 +10,7 @@
 
 #include "cls/remote_mailslot.h"
 #include "os/system.h"
+#include "statusmon/status_table.h"
 
 namespace statusmon {
 
@@ -20,32 +22,37 @@ enum class View {
 
 struct Options {
   std::string name = cls::kStatusMailslotName;
-  std::uint64_t count = 0;         // exit after this many datagrams; 0: no limit
-  std::uint32_t idleExitMs = 0;    // exit after this long without one; 0: never
-  std::uint32_t untilQuietMs = 0;  // the same, with the exit code of the push; 0: never
+  std::uint16_t port = cls::kStatusUdpPort;  // 0: the mailslot only
+  std::uint64_t count = 0;                   // exit after this many datagrams; 0: no limit
+  std::uint32_t idleExitMs = 0;              // exit after this long without one; 0: never
+  std::uint32_t untilQuietMs = 0;            // the same, with the exit code of the push; 0: never
   bool untilQuiet = false;
   bool json = false;  // JSON lines instead of the view
   View view = View::kAuto;
-  std::string expectFile;  // computers the push targets, one a line
+  std::string expectFile;                              // computers the push targets, one a line
+  std::size_t maxRows = StatusTable::kDefaultMaxRows;  // computers the table keeps
 };
 
 // The exit codes; every one tells a deployment tool the truth.
 enum ExitCode {
   kExitOk = 0,            // ended; with --until-quiet: every computer ended well
-  kExitCannotListen = 1,  // the slot could not be made, or the --expect file not read
+  kExitCannotListen = 1,  // the slot or the port could not be had, or --expect not read
   kExitUsage = 2,
-  kExitNotAllWell = 3,  // --until-quiet: a computer failed, still ran, or never reported
+  kExitNotAllWell = 3,  // --until-quiet: a computer failed, still ran or never reported,
+                        // a message went missing, or a computer was left out of the table
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options);
 const char* UsageText();
 
 // Where the monitor writes: standard output for what it shows, standard error for its own
-// state. A line is written and flushed at once.
+// state. Lines of what it shows are flushed once the datagrams that arrived together are
+// written (at once when they come one by one); a line of its state at once.
 class Output {
  public:
   virtual ~Output() = default;
   virtual void Line(const std::string& line) = 0;
+  virtual void Flush() {}
   virtual void Error(const std::string& line) = 0;
 };
 

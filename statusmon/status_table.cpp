@@ -1,5 +1,7 @@
 #include "statusmon/status_table.h"
 
+#include <algorithm>
+
 #include "cls/status_codes.h"
 
 namespace statusmon {
@@ -62,7 +64,10 @@ Row* StatusTable::FindOrAdd(const std::string& computer) {
   std::string key = Fold(name);
   auto found = index_.find(key);
   if (found != index_.end()) return &rows_[found->second];
-  if (rows_.size() >= maxRows_) return nullptr;
+  if (rows_.size() >= maxRows_) {
+    CountDropped(key);
+    return nullptr;
+  }
   index_.emplace(std::move(key), rows_.size());
   Row row;
   row.computer = std::move(name);
@@ -78,6 +83,57 @@ void StatusTable::SetState(Row& row, MachineState state) {
 }
 
 void StatusTable::Expect(const std::string& computer) { FindOrAdd(computer); }
+
+// Each computer left out is counted once, up to as many as the table holds: a flood of
+// invented names costs a bounded set of hashes.
+void StatusTable::CountDropped(const std::string& key) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  if (dropped_.count(hash) != 0) return;
+  if (dropped_.size() >= maxRows_) {
+    summary_.droppedMore = true;
+    return;
+  }
+  dropped_.insert(hash);
+  summary_.dropped = dropped_.size();
+}
+
+bool StatusTable::Number(Row& row, const cls::StatusMessage& m, bool* newest) {
+  *newest = true;
+  if (m.sequence == 0) return true;  // layout 1: not numbered
+  auto seen = std::find_if(row.runs.begin(), row.runs.end(),
+                           [&m](const RunSeen& r) { return r.run == m.run; });
+  if (seen == row.runs.end()) {
+    if (row.runs.size() == kRunsKept) {
+      row.missingBefore += row.runs.front().Missing();
+      row.runs.erase(row.runs.begin());
+    }
+    RunSeen run;
+    run.run = m.run.substr(0, kMaxRunName);
+    row.runs.push_back(std::move(run));
+    seen = row.runs.end() - 1;
+  }
+  RunSeen& r = *seen;
+  *newest = &r == &row.runs.back();
+  if (m.sequence > r.highest) {
+    const std::uint32_t shift = m.sequence - r.highest;
+    r.recent = (shift >= kRepeatWindow ? 0 : r.recent << shift) | 1;
+    r.highest = m.sequence;
+  } else {
+    *newest = false;
+    const std::uint32_t age = r.highest - m.sequence;
+    if (age >= kRepeatWindow || (r.recent >> age & 1) != 0) return false;
+    r.recent |= std::uint64_t(1) << age;
+  }
+  ++r.received;
+  std::uint64_t missing = row.missingBefore;
+  for (const RunSeen& kept : row.runs) missing += kept.Missing();
+  summary_.missing = summary_.missing - row.missing + missing;
+  if (row.missing == 0 && missing != 0) ++summary_.incomplete;
+  if (row.missing != 0 && missing == 0) --summary_.incomplete;
+  row.missing = missing;
+  return true;
+}
 
 const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
   if (!summary_.any) summary_.firstMs = at.ms;
@@ -96,6 +152,11 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
     ++summary_.overflow;
     return nullptr;
   }
+  bool newest = true;
+  if (!Number(*row, m, &newest)) {
+    ++summary_.repeated;
+    return nullptr;
+  }
   if (row->messages++ == 0) {
     // A computer expected under another spelling is shown as it names itself.
     row->computer = ComputerName(m.sender);
@@ -105,6 +166,8 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
     SetState(*row, MachineState::kRunning);
   }
   row->lastMs = at.ms;
+  // A message that overtook this one already said where the computer is.
+  if (!newest) return row;
   row->code = m.code;
   row->level = m.level;
   if (m.form == 'P') row->product = Bounded(m.productCode, kMaxRowText);
@@ -115,6 +178,8 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
   if (state != MachineState::kNotReported) SetState(*row, state);
   return row;
 }
+
+bool StatusTable::NothingLost() const { return summary_.missing == 0 && summary_.overflow == 0; }
 
 bool StatusTable::AllEndedWell() const {
   for (const Row& row : rows_)

@@ -8,12 +8,18 @@
 // is shown but changes no outcome. A datagram that is no status message changes no row: it
 // is counted and the last one is kept to be shown. Every text is cut to a bound, so that no
 // sender can make a row, or the table, grow without limit.
+//
+// Messages of layout 2 carry their run and sequence number: a message that arrives twice
+// (by mailslot and by UDP) counts once, and the numbers a run skipped are its computer's
+// missing messages. A message older than the newest of its run is counted but does not
+// take the row back to an earlier state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "os/system.h"
@@ -29,15 +35,31 @@ const char* StateName(MachineState state);
 // Installed, with or without a restart: the push reached this computer.
 bool EndedWell(MachineState state);
 
-// When a datagram arrived: milliseconds since the monitor started, and the wall clock.
+// When a datagram arrived: milliseconds since the monitor started, and the wall clock, as
+// the operator reads it (local) and for other computers (UTC).
 struct Arrival {
   std::uint64_t ms = 0;
   os::LocalTime time;
+  os::LocalTime utc;
 };
+
+// The numbered messages of one run of a computer's launcher that a row has seen.
+struct RunSeen {
+  std::string run;
+  std::uint32_t highest = 0;   // the highest sequence number
+  std::uint64_t received = 0;  // distinct numbers up to it
+  std::uint64_t recent = 0;    // bit i: number highest - i arrived
+  std::uint64_t Missing() const { return highest - received; }
+};
+// How many of a computer's runs a row tells apart; an older one's gaps stay counted.
+constexpr std::size_t kRunsKept = 4;
+// How far behind the newest a repeat is recognised; an older number is taken as a repeat.
+constexpr std::uint32_t kRepeatWindow = 64;
 
 // The bounds of what a row keeps.
 constexpr std::size_t kMaxComputerName = 63;  // a DNS label; NetBIOS names have 15
 constexpr std::size_t kMaxRowText = 520;      // a catalogue text and its terminating zero
+constexpr std::size_t kMaxRunName = 16;       // a launcher's run is 8 hex digits
 
 struct Row {
   std::string computer;  // printable, as its first message gave it
@@ -48,8 +70,11 @@ struct Row {
   std::string text;     // the last text a message carried
   std::string failure;  // the text of the last failure
   std::uint64_t firstMs = 0, lastMs = 0;
-  os::LocalTime started;  // wall clock of the first message
-  std::uint64_t messages = 0;
+  os::LocalTime started;            // wall clock of the first message
+  std::uint64_t messages = 0;       // distinct messages
+  std::uint64_t missing = 0;        // numbers its runs skipped
+  std::vector<RunSeen> runs;        // newest last
+  std::uint64_t missingBefore = 0;  // of runs no longer kept
 };
 
 struct Summary {
@@ -58,6 +83,11 @@ struct Summary {
   std::uint64_t messages = 0;                // datagrams received
   std::uint64_t unreadable = 0;              // datagrams that were no status message
   std::uint64_t overflow = 0;                // status messages of computers beyond the table
+  std::uint64_t dropped = 0;                 // computers beyond the table (at most maxRows)
+  bool droppedMore = false;                  // ... and more than that
+  std::uint64_t repeated = 0;                // status messages that arrived again
+  std::uint64_t missing = 0;                 // messages the rows' runs skipped
+  std::size_t incomplete = 0;                // rows with missing messages
   bool any = false;                          // a datagram arrived at all
   std::uint64_t firstMs = 0, lastMs = 0;     // of the first and the last datagram
 };
@@ -78,6 +108,7 @@ class StatusTable {
 
   const std::vector<Row>& rows() const { return rows_; }
   const Summary& summary() const { return summary_; }
+  std::size_t maxRows() const { return maxRows_; }
   // The last datagram that was no status message, and when it came (summary().unreadable
   // says whether there was one).
   const Datagram& lastUnreadable() const { return lastUnreadable_; }
@@ -85,14 +116,21 @@ class StatusTable {
 
   // Every computer with a row ended well (a computer expected but silent did not).
   bool AllEndedWell() const;
+  // No message went missing and no computer was left out of the table.
+  bool NothingLost() const;
 
  private:
   Row* FindOrAdd(const std::string& computer);
   void SetState(Row& row, MachineState state);
+  void CountDropped(const std::string& computer);
+  // Takes the message's number into its run; false for a repeat. `newest`: no later
+  // message of the computer's latest run has arrived.
+  bool Number(Row& row, const cls::StatusMessage& m, bool* newest);
 
   std::size_t maxRows_;
   std::vector<Row> rows_;
   std::unordered_map<std::string, std::size_t> index_;  // folded name -> rows_
+  std::unordered_set<std::uint64_t> dropped_;           // hashes of folded names
   Summary summary_;
   Datagram lastUnreadable_;
   Arrival lastUnreadableAt_;

@@ -13,8 +13,8 @@ struct Column {
   const char* header;
   std::size_t width;  // 0: the rest of the line
 };
-constexpr Column kColumns[] = {{"COMPUTER", 15}, {"STATUS", 22},  {"STARTED", 8},
-                               {"LAST", 6},      {"OUTCOME", 14}, {"PRODUCT / TEXT", 0}};
+constexpr Column kColumns[] = {{"COMPUTER", 15}, {"STATUS", 22}, {"STARTED", 8},       {"LAST", 6},
+                               {"OUTCOME", 14},  {"MISSING", 7}, {"PRODUCT / TEXT", 0}};
 
 // Failures first, then what still runs, then the silent ones, then the finished ones.
 int Attention(MachineState state) {
@@ -54,11 +54,12 @@ std::string Clock(const os::LocalTime& t) {
 }
 
 std::string RowLine(const Row& row, std::uint64_t nowMs) {
-  if (row.messages == 0) return Cells({row.computer, "", "", "", StateName(row.state), ""});
+  if (row.messages == 0) return Cells({row.computer, "", "", "", StateName(row.state), "", ""});
   std::string detail = row.state == MachineState::kFailed ? row.failure : row.text;
   if (!row.product.empty()) detail = row.product + (detail.empty() ? "" : ": " + detail);
   return Cells({row.computer, StatusLabel(row.code), Clock(row.started),
-                Age(nowMs - std::min(nowMs, row.lastMs)), StateName(row.state), Printable(detail)});
+                Age(nowMs - std::min(nowMs, row.lastMs)), StateName(row.state),
+                row.missing != 0 ? std::to_string(row.missing) : "", Printable(detail)});
 }
 
 }  // namespace
@@ -90,14 +91,22 @@ std::string SummaryLine(const Summary& s) {
   line.resize(line.size() - 2);
   if (s.byState[int(MachineState::kNotReported)] != 0)
     line += "; " + std::to_string(s.byState[int(MachineState::kNotReported)]) + " not reported";
+  if (s.incomplete != 0) line += "; " + std::to_string(s.incomplete) + " incomplete";
   return line;
 }
 
 std::string MessagesLine(const Summary& s) {
   std::string line =
       std::to_string(s.messages) + " messages, " + std::to_string(s.unreadable) + " unreadable";
-  if (s.overflow != 0) line += ", " + std::to_string(s.overflow) + " beyond the table";
+  if (s.missing != 0) line += ", " + std::to_string(s.missing) + " missing";
+  if (s.overflow != 0) line += ", " + DroppedText(s);
   return line;
+}
+
+std::string DroppedText(const Summary& s) {
+  return std::to_string(s.overflow) + " beyond the table from " + (s.droppedMore ? "over " : "") +
+         std::to_string(s.dropped) +
+         (s.dropped == 1 && !s.droppedMore ? " computer" : " computers");
 }
 
 std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t nowMs,

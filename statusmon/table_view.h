@@ -20,8 +20,12 @@ struct ViewSize {
 
 // "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported"
 std::string SummaryLine(const Summary& summary);
-// "9 messages, 2 unreadable", and the status messages of computers beyond the table.
+// "3 machines: ...; 1 not reported; 1 incomplete" (rows with missing messages)
+// "9 messages, 2 unreadable", the messages that went missing, and the status messages of
+// computers beyond the table.
 std::string MessagesLine(const Summary& summary);
+// "12 beyond the table from 3 computers": the messages and computers the table left out.
+std::string DroppedText(const Summary& summary);
 
 // The view at `nowMs` (milliseconds since the monitor started); `title` heads it. Every
 // line is cut to the width; rows that do not fit are counted on the last line.

@@ -567,4 +567,7 @@ LocalTime SimMachine::LocalTimeNow() {
   return t;
 }
 
+// The simulated machine keeps its clock in UTC.
+LocalTime SimMachine::UtcTimeNow() { return LocalTimeNow(); }
+
 }  // namespace os

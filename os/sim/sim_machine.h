@@ -71,6 +71,13 @@ struct SimMailslotMessage {
   std::uint64_t atMs = 0;  // virtual time when it was written
 };
 
+struct SimDatagram {
+  std::string host;  // as named
+  std::uint16_t port = 0;
+  std::string data;
+  std::uint64_t atMs = 0;  // virtual time when it was sent
+};
+
 // The launcher's main window as the machine saw it.
 struct SimWindow {
   Handle handle = 0;
@@ -244,6 +251,12 @@ class SimMachine : public System, public UiPort {
 
   const std::vector<SimMailslotMessage>& MailslotMessages() const;
   void ClearMailslotMessages();
+  // UDP datagrams sent so far, whatever became of them. A datagram to this machine
+  // ("localhost", 127.0.0.1, ::1, its computer or host name) reaches a receiver of its
+  // port; a name added with AddNetworkHost resolves to another machine and the datagram
+  // leaves (SendDatagram answers true); any other name does not resolve.
+  const std::vector<SimDatagram>& Datagrams() const;
+  void AddNetworkHost(const std::string& name);
   // Main windows made so far; SetMainWindowFails makes CreateMainWindow answer 0.
   std::vector<SimWindow> Windows() const;
   void SetMainWindowFails(bool fails);
@@ -361,6 +374,7 @@ class SimMachine : public System, public UiPort {
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t ms) override;
   LocalTime LocalTimeNow() override;
+  LocalTime UtcTimeNow() override;
   std::uint32_t AdjustPrivilege(const std::string& name, bool enable) override;
   bool ExitWindows(std::uint32_t flags) override;
   Handle LoadLibrary(const std::string& path) override;
@@ -372,6 +386,10 @@ class SimMachine : public System, public UiPort {
   Handle CreateMailslot(const std::string& name, std::uint32_t maxMessage) override;
   bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) override;
   bool WriteMailslot(const std::string& path, const std::string& message) override;
+  bool SendDatagram(const std::string& host, std::uint16_t port, const std::string& data) override;
+  Handle OpenDatagramReceiver(std::uint16_t port) override;
+  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) override;
+  void CloseDatagramReceiver(Handle receiver) override;
   std::optional<ConsoleArea> OutputConsole() override;
   bool DrawConsole(const std::vector<std::string>& lines) override;
 

@@ -72,20 +72,7 @@ bool SimMachine::ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string*
     SetError(s, kErrorInvalidHandle);
     return false;
   }
-  std::shared_ptr<MailslotRec> queue = rec->mailslot;
-  std::string received;
-  auto poll = [queue, &received]() -> std::optional<std::uint32_t> {
-    if (queue->messages.empty()) return std::nullopt;
-    received = queue->messages.front();
-    queue->messages.pop_front();
-    return kWaitObject0;
-  };
-  if (Block(s, lock, poll, DeadlineAfter(s, timeoutMs), kWaitTimeout) != kWaitObject0) {
-    SetError(s, kErrSemTimeout);
-    return false;
-  }
-  if (message != nullptr) *message = received;
-  return true;
+  return TakeQueued(s, lock, rec->mailslot, timeoutMs, message);
 }
 
 bool SimMachine::WriteMailslot(const std::string& path, const std::string& message) {

@@ -40,6 +40,8 @@ enum : std::uint32_t {
   kErrKeyDeleted = 1018,
   kErrNoAssociation = 1155,
   kErrInvalidThreadId = 1444,
+  kWsaAddressInUse = 10048,  // WSAEADDRINUSE
+  kWsaHostNotFound = 11001,  // WSAHOST_NOT_FOUND
 };
 
 // --- Text -----------------------------------------------------------------------------
@@ -180,7 +182,21 @@ struct LibraryRec {
   int refs = 0;
 };
 
-enum class Kind { kProcess, kProcessThread, kThread, kEvent, kMutex, kFile, kMailslot };
+struct DatagramReceiverRec {
+  std::uint16_t port = 0;
+  std::deque<std::string> messages;
+};
+
+enum class Kind {
+  kProcess,
+  kProcessThread,
+  kThread,
+  kEvent,
+  kMutex,
+  kFile,
+  kMailslot,
+  kDatagramReceiver
+};
 
 struct HandleRec {
   Kind kind = Kind::kEvent;
@@ -190,6 +206,7 @@ struct HandleRec {
   std::shared_ptr<MutexRec> mutex;
   std::shared_ptr<OpenFileRec> file;
   std::shared_ptr<MailslotRec> mailslot;
+  std::shared_ptr<DatagramReceiverRec> receiver;
 };
 
 struct EnvEntry {
@@ -255,7 +272,10 @@ struct SimState {
   std::vector<SimMessageBox> boxes;
   std::vector<SimMailslotMessage> mailslotMessages;
   std::map<std::string, std::shared_ptr<MailslotRec>> mailslots;  // by folded name
-  std::map<std::string, std::shared_ptr<MutexRec>> mutexes;       // by name (case kept)
+  std::vector<SimDatagram> datagrams;
+  std::map<std::uint16_t, std::shared_ptr<DatagramReceiverRec>> receivers;  // by port
+  std::vector<std::string> networkHosts;                                    // folded
+  std::map<std::string, std::shared_ptr<MutexRec>> mutexes;                 // by name (case kept)
   std::optional<ConsoleArea> console;     // standard output's console; none: a file
   std::vector<std::string> consoleLines;  // what DrawConsole showed last
   std::map<Handle, WindowRec> windows;
@@ -306,6 +326,26 @@ std::uint32_t Block(SimState& s, std::unique_lock<std::mutex>& lock,
 // thread waits.
 void Settle(SimState& s);
 std::uint64_t DeadlineAfter(const SimState& s, std::uint32_t timeoutMs);
+// Waits at most timeoutMs until the queue of a mailslot or a datagram receiver holds a
+// message and takes the first; false (ERROR_SEM_TIMEOUT) on time-out. The record is held
+// while the lock is let go, so that a close meanwhile does not free it.
+template <typename QueueRec>
+bool TakeQueued(SimState& s, std::unique_lock<std::mutex>& lock, std::shared_ptr<QueueRec> queue,
+                std::uint32_t timeoutMs, std::string* message) {
+  std::string received;
+  auto poll = [queue, &received]() -> std::optional<std::uint32_t> {
+    if (queue->messages.empty()) return std::nullopt;
+    received = queue->messages.front();
+    queue->messages.pop_front();
+    return kWaitObject0;
+  };
+  if (Block(s, lock, poll, DeadlineAfter(s, timeoutMs), kWaitTimeout) != kWaitObject0) {
+    SetError(s, kErrSemTimeout);
+    return false;
+  }
+  if (message != nullptr) *message = received;
+  return true;
+}
 
 // --- Windows (locked) ------------------------------------------------------------------
 // Dispatches a window message (the lock is released while the window's code runs).

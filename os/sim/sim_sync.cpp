@@ -311,6 +311,9 @@ bool SimMachine::CloseHandle(Handle object) {
   } else if (rec->kind == Kind::kMailslot) {
     auto it = s.mailslots.find(rec->mailslot->key);
     if (it != s.mailslots.end() && it->second == rec->mailslot) s.mailslots.erase(it);
+  } else if (rec->kind == Kind::kDatagramReceiver) {
+    auto it = s.receivers.find(rec->receiver->port);
+    if (it != s.receivers.end() && it->second == rec->receiver) s.receivers.erase(it);
   }
   s.handles.erase(object);
   Settle(s);

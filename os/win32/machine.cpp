@@ -113,9 +113,9 @@ std::uint32_t Win32System::TickCount() { return ::GetTickCount(); }
 
 void Win32System::Sleep(std::uint32_t ms) { ::Sleep(ms); }
 
-LocalTime Win32System::LocalTimeNow() {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& now) {
   LocalTime time;
   time.year = now.wYear;
   time.month = now.wMonth;
@@ -124,6 +124,20 @@ LocalTime Win32System::LocalTimeNow() {
   time.minute = now.wMinute;
   time.second = now.wSecond;
   return time;
+}
+
+}  // namespace
+
+LocalTime Win32System::LocalTimeNow() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return FromSystemTime(now);
+}
+
+LocalTime Win32System::UtcTimeNow() {
+  SYSTEMTIME now;
+  ::GetSystemTime(&now);
+  return FromSystemTime(now);
 }
 
 }  // namespace os

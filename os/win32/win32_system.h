@@ -117,6 +117,10 @@ class Win32System : public System {
   Handle CreateMailslot(const std::string& name, std::uint32_t maxMessage) override;
   bool ReadMailslot(Handle slot, std::uint32_t timeoutMs, std::string* message) override;
   bool WriteMailslot(const std::string& path, const std::string& message) override;
+  bool SendDatagram(const std::string& host, std::uint16_t port, const std::string& data) override;
+  Handle OpenDatagramReceiver(std::uint16_t port) override;
+  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) override;
+  void CloseDatagramReceiver(Handle receiver) override;
   std::optional<ConsoleArea> OutputConsole() override;
   bool DrawConsole(const std::vector<std::string>& lines) override;
 
@@ -127,6 +131,7 @@ class Win32System : public System {
   bool CreatePrivateDirectory(const std::string& path) override;
   Handle CreatePrivateFile(const std::string& path) override;
   LocalTime LocalTimeNow() override;
+  LocalTime UtcTimeNow() override;
 };
 
 // The process's one Win32 port; os::StartWin32Process installs it with SetSystem(&Win32()).

@@ -1,5 +1,6 @@
-// Mutexes, events, mailslots and the environment.
+// Mutexes, events, mailslots, UDP datagrams and the environment.
 #include <string>
+#include <vector>
 
 #include "tests/contract/contract_fixture.h"
 
@@ -77,6 +78,61 @@ TEST_F(SyncContract, MailslotCarriesMessagesInOrder) {
   EXPECT_EQ(message, "second");
   port().CloseHandle(slot);
   EXPECT_FALSE(port().WriteMailslot(name, "nobody reads"));
+}
+
+// A receiver takes the datagrams sent to its port of this machine, named by address or by
+// name, in order; a second receiver of the port is refused with WSAEADDRINUSE. The port is
+// one for the whole machine, so the case looks for a free one.
+TEST_F(SyncContract, DatagramsReachTheReceiverOfTheirPort) {
+  os::Handle receiver = 0;
+  std::uint16_t portNumber = 0;
+  for (int attempt = 0; attempt < 20 && receiver == 0; ++attempt) {
+    portNumber = std::uint16_t(40000 + (port().TickCount() + attempt * 997u) % 20000);
+    receiver = port().OpenDatagramReceiver(portNumber);
+  }
+  ASSERT_NE(receiver, 0u);
+  std::string data;
+  EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));  // nothing yet
+  EXPECT_EQ(port().OpenDatagramReceiver(portNumber), 0u);
+  EXPECT_EQ(port().LastError(), 10048u);  // WSAEADDRINUSE
+  EXPECT_TRUE(port().SendDatagram("127.0.0.1", portNumber, "first"));
+  EXPECT_TRUE(port().SendDatagram("localhost", portNumber, std::string("sec\0nd", 6)));
+  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
+  EXPECT_EQ(data, "first");
+  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
+  EXPECT_EQ(data, std::string("sec\0nd", 6));
+  EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));
+  port().CloseDatagramReceiver(receiver);
+  // The port is free again once its receiver is closed.
+  receiver = port().OpenDatagramReceiver(portNumber);
+  EXPECT_NE(receiver, 0u);
+  port().CloseDatagramReceiver(receiver);
+}
+
+// A push's burst: datagrams sent faster than the receiver is read all wait for it, whole
+// and in order, up to the largest a UDP datagram can be. The receiver's port is found as
+// above.
+TEST_F(SyncContract, ABurstOfDatagramsWaitsWholeAndInOrder) {
+  os::Handle receiver = 0;
+  std::uint16_t portNumber = 0;
+  for (int attempt = 0; attempt < 20 && receiver == 0; ++attempt) {
+    portNumber = std::uint16_t(40000 + (port().TickCount() + attempt * 991u + 7) % 20000);
+    receiver = port().OpenDatagramReceiver(portNumber);
+  }
+  ASSERT_NE(receiver, 0u);
+  std::vector<std::string> sent;
+  for (int i = 0; i < 2000; ++i)
+    sent.push_back(std::to_string(i) + std::string(std::size_t(i * 37 % 1400), char('a' + i % 26)));
+  sent.push_back(std::string(65507, 'z'));
+  for (const std::string& data : sent)
+    ASSERT_TRUE(port().SendDatagram("127.0.0.1", portNumber, data));
+  std::string data;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_TRUE(port().ReceiveDatagram(receiver, 2000, &data)) << i;
+    ASSERT_EQ(data, sent[i]) << i;
+  }
+  EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));
+  port().CloseDatagramReceiver(receiver);
 }
 
 TEST_F(SyncContract, EnvironmentVariablesAndExpansion) {

@@ -136,7 +136,7 @@ e2e_require_file consolecap.exe "$CONSOLECAP_EXE"
 capture="$E2E_WORK/console.txt"
 statusmon_win=$(e2e_wine "$E2E_TIMEOUT" winepath -w "$STATUSMON_EXE" | tr -d '\r')
 e2e_wine $((E2E_TIMEOUT * 2)) "$CONSOLECAP_EXE" "$(e2e_wine "$E2E_TIMEOUT" winepath -w "$capture" | tr -d '\r')" \
-  100 16 "\"$statusmon_win\" --until-quiet 10 --expect C:\\media\\push.txt" \
+  100 16 "\"$statusmon_win\" --port 0 --until-quiet 10 --expect C:\\media\\push.txt" \
   >"$E2E_WORK/consolecap.out" 2>"$E2E_WORK/consolecap.err" &
 consolecap_pid=$!
 e2e_wait_for "statusmon to listen in its console" grep -q "listening on" "$E2E_WORK/consolecap.err" ||
@@ -157,9 +157,9 @@ e2e_log "the console showed:"$'\n'"$(cat "$capture")"
 for line in '^statusmon on \\\\\.\\mailslot\\SetupStatus \| 7 messages, 1 unreadable$' \
   '^3 machines: 0 running, 1 installed, 1 restart needed, 1 failed; 1 not reported$' \
   '^last unreadable, [0-9]+s ago: cut, 18 bytes: SETUPSTATUS\\t1\\tT\\t26$' \
-  '^PUSH02 +26 failed +[0-9:]{8} [0-9]+s +failed +Installation failure\. Please' \
+  '^PUSH02 +26 failed +[0-9:]{8} [0-9]+s +failed +Installation failure\.$' \
   '^PUSH05 +not reported$' \
-  '^PUSH03 +30 restart needed +[0-9:]{8} [0-9]+s +restart needed +ZODIDEZ: Restart needed$' \
+  '^PUSH03 +30 restart needed +[0-9:]{8} [0-9]+s +restart needed +ZODIDEZ: Restart need$' \
   '^PUSH01 +4 installed +[0-9:]{8} [0-9]+s +installed$'; do
   grep -qE -- "$line" "$capture" || e2e_fail "the console shows no line matching /$line/"
 done

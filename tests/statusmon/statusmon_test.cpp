@@ -31,6 +31,18 @@ std::string Status(const std::string& sender, std::uint32_t code, std::uint32_t 
   return cls::EncodeStatus(m);
 }
 
+// A message of layout 2: numbered within its run.
+std::string Numbered(const std::string& sender, const std::string& run, std::uint32_t sequence,
+                     std::uint32_t code, std::uint32_t level) {
+  cls::StatusMessage m;
+  m.code = code;
+  m.level = level;
+  m.sender = sender;
+  m.run = run;
+  m.sequence = sequence;
+  return cls::EncodeStatus(m);
+}
+
 Arrival At(std::uint64_t ms, std::uint32_t hour = 10, std::uint32_t minute = 4,
            std::uint32_t second = 31) {
   Arrival at;
@@ -41,6 +53,8 @@ Arrival At(std::uint64_t ms, std::uint32_t hour = 10, std::uint32_t minute = 4,
   at.time.hour = hour;
   at.time.minute = minute;
   at.time.second = second;
+  at.utc = at.time;
+  at.utc.hour = hour - 1;
   return at;
 }
 
@@ -177,6 +191,95 @@ TEST(StatusTable, BoundsRowsAndTheirTexts) {
   EXPECT_EQ(table.rows()[0].computer.size(), statusmon::kMaxComputerName);
   EXPECT_EQ(table.rows()[0].text.size(), statusmon::kMaxRowText);
   EXPECT_EQ(table.summary().overflow, 1u);
+  EXPECT_FALSE(table.NothingLost());
+}
+
+// Computers past the bound are counted once each, whatever their spelling, and so are
+// their messages.
+TEST(StatusTable, CountsTheComputersLeftOut) {
+  StatusTable table(2);
+  for (const char* sender : {"PC1", "PC2", "PC3", "pc3", "PC4", "PC1"})
+    Apply(table, Status(sender, 5, 1));
+  EXPECT_EQ(table.summary().overflow, 3u);
+  EXPECT_EQ(table.summary().dropped, 2u);
+  EXPECT_FALSE(table.summary().droppedMore);
+  EXPECT_EQ(statusmon::DroppedText(table.summary()), "3 beyond the table from 2 computers");
+  // Even the set of those left out is bounded.
+  for (const char* sender : {"PC5", "PC6"}) Apply(table, Status(sender, 5, 1));
+  EXPECT_EQ(table.summary().dropped, 2u);
+  EXPECT_TRUE(table.summary().droppedMore);
+  EXPECT_EQ(statusmon::DroppedText(table.summary()), "5 beyond the table from over 2 computers");
+}
+
+// Each run numbers its messages: a number skipped is a message that went missing, one
+// that comes again (by the other transport) counts once, and one that comes late fills its
+// gap without taking the row back.
+TEST(StatusTable, NumberedMessagesTellWhatWentMissing) {
+  struct Message {
+    const char* run;
+    std::uint32_t sequence, code, level;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Message> messages;
+    std::uint64_t missing, repeated, distinct;
+    MachineState state;
+  } cases[] = {
+      {"in order", {{"r1", 1, 5, 1}, {"r1", 2, 4, 2}}, 0, 0, 2, MachineState::kInstalled},
+      {"one lost", {{"r1", 1, 5, 1}, {"r1", 3, 4, 2}}, 1, 0, 2, MachineState::kInstalled},
+      {"the first lost", {{"r1", 2, 26, 3}}, 1, 0, 1, MachineState::kFailed},
+      {"late",
+       {{"r1", 1, 5, 1}, {"r1", 3, 4, 2}, {"r1", 2, 5, 1}},
+       0,
+       0,
+       3,
+       MachineState::kInstalled},
+      {"both transports",
+       {{"r1", 1, 5, 1}, {"r1", 1, 5, 1}, {"r1", 2, 4, 2}, {"r1", 2, 4, 2}},
+       0,
+       2,
+       2,
+       MachineState::kInstalled},
+      {"a second run keeps the first's gaps",
+       {{"r1", 2, 26, 3}, {"r2", 1, 5, 1}, {"r2", 2, 4, 2}},
+       1,
+       0,
+       3,
+       MachineState::kInstalled},
+      {"an earlier run's straggler",
+       {{"r1", 1, 5, 1}, {"r2", 1, 5, 1}, {"r2", 2, 4, 2}, {"r1", 2, 26, 3}},
+       0,
+       0,
+       4,
+       MachineState::kInstalled},
+      {"far behind the newest: taken as a repeat",
+       {{"r1", 1, 5, 1}, {"r1", 100, 4, 2}, {"r1", 5, 5, 1}},
+       98,
+       1,
+       2,
+       MachineState::kInstalled},
+      {"not numbered (layout 1)",
+       {{"", 0, 5, 1}, {"", 0, 5, 1}, {"", 0, 4, 2}},
+       0,
+       0,
+       3,
+       MachineState::kInstalled},
+  };
+  for (const Case& c : cases) {
+    StatusTable table;
+    for (const Message& m : c.messages)
+      Apply(table, m.sequence != 0 ? Numbered("PC1", m.run, m.sequence, m.code, m.level)
+                                   : Status("PC1", m.code, m.level));
+    ASSERT_EQ(table.rows().size(), 1u) << c.what;
+    const statusmon::Row& row = table.rows()[0];
+    EXPECT_EQ(row.missing, c.missing) << c.what;
+    EXPECT_EQ(row.messages, c.distinct) << c.what;
+    EXPECT_EQ(row.state, c.state) << c.what;
+    EXPECT_EQ(table.summary().missing, c.missing) << c.what;
+    EXPECT_EQ(table.summary().incomplete, c.missing != 0 ? 1u : 0u) << c.what;
+    EXPECT_EQ(table.summary().repeated, c.repeated) << c.what;
+    EXPECT_EQ(table.NothingLost(), c.missing == 0) << c.what;
+  }
 }
 
 TEST(StatusTable, ExpectedComputersCountUntilTheyReport) {
@@ -207,11 +310,13 @@ TEST(StatusView, ShowsAttentionFirstAndCountsWhatDoesNotFit) {
       "3 machines: 1 running, 1 installed, 0 restart needed, 1 failed; 1 not reported",
       "last unreadable, 1s ago: cut, 15 bytes: SETUPSTATUS\\t1\\tT",
       "",
-      "COMPUTER        STATUS                 STARTED  LAST   OUTCOME        PRODUCT / TEXT",
-      "PC3             26 failed              10:04:31 3s     failed         Setup cannot continue",
+      "COMPUTER        STATUS                 STARTED  LAST   OUTCOME        MISSING PRODUCT / "
+      "TEXT",
+      "PC3             26 failed              10:04:31 3s     failed                 Setup cannot "
+      "continue",
       "PC2             38 heartbeat           10:04:31 1m03s  running",
       "PC9                                                    not reported",
-      "PC1             4 installed            10:04:31 1m04s  installed      ZODIDEZ",
+      "PC1             4 installed            10:04:31 1m04s  installed              ZODIDEZ",
   };
   statusmon::ViewSize size{200, 20};
   EXPECT_EQ(statusmon::RenderTable(table, 65000, "statusmon on \\\\.\\mailslot\\SetupStatus", size),
@@ -248,23 +353,29 @@ TEST(StatusJson, OneObjectAMessageAndASummary) {
   Datagram ok = statusmon::ReadDatagram(Status("PC1", 26, 3, "Disk \"C:\" full"));
   table.Apply(ok, At(1234));
   EXPECT_EQ(statusmon::MessageJson(ok, At(1234)),
-            "{\"time\":\"2026-12-12T10:04:31\",\"ms\":1234,\"kind\":\"status\",\"computer\":"
+            "{\"time\":\"2026-12-12T09:04:31Z\",\"ms\":1234,\"kind\":\"status\",\"computer\":"
             "\"PC1\",\"code\":26,\"level\":3,\"name\":\"failed\",\"form\":\"T\",\"product\":\"\","
-            "\"text\":\"Disk \\\"C:\\\" full\"}");
+            "\"text\":\"Disk \\\"C:\\\" full\",\"run\":null,\"sequence\":null,\"repeat\":false}");
+  Datagram numbered = statusmon::ReadDatagram(Numbered("PC1", "0012ab34", 2, 4, 2));
+  EXPECT_EQ(statusmon::MessageJson(numbered, At(1250), true),
+            "{\"time\":\"2026-12-12T09:04:31Z\",\"ms\":1250,\"kind\":\"status\",\"computer\":"
+            "\"PC1\",\"code\":4,\"level\":2,\"name\":\"installed\",\"form\":\"S\",\"product\":"
+            "\"\",\"text\":\"\",\"run\":\"0012ab34\",\"sequence\":2,\"repeat\":true}");
   Datagram cut = statusmon::ReadDatagram("SETUPSTATUS\t1");
   table.Apply(cut, At(1300));
   EXPECT_EQ(statusmon::MessageJson(cut, At(1300)),
-            "{\"time\":\"2026-12-12T10:04:31\",\"ms\":1300,\"kind\":\"cut\",\"computer\":null,"
+            "{\"time\":\"2026-12-12T09:04:31Z\",\"ms\":1300,\"kind\":\"cut\",\"computer\":null,"
             "\"code\":null,\"level\":null,\"name\":null,\"text\":null,\"size\":13,\"excerpt\":"
             "\"SETUPSTATUS\\t1\"}");
   EXPECT_EQ(statusmon::SummaryJson(table),
             "{\"summary\":true,\"ok\":false,\"reported\":1,\"running\":0,\"installed\":0,"
             "\"restart_needed\":0,\"failed\":1,\"not_reported\":1,\"messages\":2,\"unreadable\":1,"
-            "\"beyond_table\":0,\"first_ms\":1234,\"last_ms\":1300,\"machines\":["
+            "\"beyond_table\":0,\"dropped_computers\":0,\"dropped_more\":false,\"missing\":0,"
+            "\"incomplete\":0,\"repeated\":0,\"first_ms\":1234,\"last_ms\":1300,\"machines\":["
             "{\"computer\":\"PC9\",\"state\":\"not reported\"},"
             "{\"computer\":\"PC1\",\"state\":\"failed\",\"code\":26,\"level\":3,\"name\":"
             "\"failed\",\"product\":\"\",\"text\":\"Disk \\\"C:\\\" full\",\"failure\":\"Disk "
-            "\\\"C:\\\" full\",\"messages\":1,\"first_ms\":1234,\"last_ms\":1234}]}");
+            "\\\"C:\\\" full\",\"messages\":1,\"missing\":0,\"first_ms\":1234,\"last_ms\":1234}]}");
 }
 
 // --- The monitor on the simulated machine ---------------------------------------------------
@@ -278,16 +389,21 @@ class RecordingOutput : public statusmon::Output {
 
 class MonitorTest : public ::testing::Test {
  protected:
+  enum class Via { kSlot, kUdp, kBoth };
+
   // Runs the monitor with `args` while another thread sends `messages`, 100 ms apart,
-  // once the slot exists.
-  int Run(const std::vector<std::string>& args, const std::vector<std::string>& messages) {
+  // once the slot exists, by mailslot, by UDP to this computer's status port, or by both.
+  int Run(const std::vector<std::string>& args, const std::vector<std::string>& messages,
+          Via via = Via::kSlot, std::size_t maxRows = StatusTable::kDefaultMaxRows) {
     statusmon::Options options;
     EXPECT_TRUE(statusmon::ParseOptions(args, &options));
+    options.maxRows = maxRows;
     os::Handle sender = sim->StartThread(
-        [this, messages] {
+        [this, messages, via] {
           for (const std::string& m : messages) {
             sim->Sleep(100);
-            sim->WriteMailslot("\\\\.\\mailslot\\SetupStatus", m);
+            if (via != Via::kUdp) sim->WriteMailslot("\\\\.\\mailslot\\SetupStatus", m);
+            if (via != Via::kSlot) sim->SendDatagram("localhost", cls::kStatusUdpPort, m);
           }
           return 0u;
         },
@@ -315,7 +431,8 @@ TEST_F(MonitorTest, UntilQuietSaysWhetherEveryComputerEndedWell) {
   };
   for (const Case& c : cases) {
     out = RecordingOutput();
-    std::vector<std::string> args = {"--json", "--until-quiet", "2"};
+    // The mailslot alone: with the port open, a slot's message waits up to 50 ms to be seen.
+    std::vector<std::string> args = {"--json", "--until-quiet", "2", "--port", "0"};
     if (!c.expectFile.empty()) {
       sim->WriteFileText("C:\\push.txt", c.expectFile);
       args.insert(args.end(), {"--expect", "C:\\push.txt"});
@@ -329,17 +446,67 @@ TEST_F(MonitorTest, UntilQuietSaysWhetherEveryComputerEndedWell) {
   }
 }
 
+// A push where a message went missing, or a computer was left out of the table, did not
+// end well, however its computers ended; the monitor says what was lost.
+TEST_F(MonitorTest, UntilQuietFailsWhenAnythingWasLost) {
+  const std::vector<std::string> inOrder = {Numbered("PC1", "r1", 1, 5, 1),
+                                            Numbered("PC1", "r1", 2, 4, 2)};
+  struct Case {
+    const char* what;
+    std::vector<std::string> messages;
+    Via via;
+    std::size_t maxRows;
+    int exitCode;
+    std::vector<std::string> told;  // on standard error after the listening line
+  } cases[] = {
+      {"by UDP", inOrder, Via::kUdp, 10, 0, {}},
+      {"by both transports", inOrder, Via::kBoth, 10, 0, {}},
+      {"a message lost",
+       {Numbered("PC1", "r1", 1, 5, 1), Numbered("PC1", "r1", 3, 4, 2)},
+       Via::kUdp,
+       10,
+       3,
+       {"statusmon: 1 message missing, 1 computer incomplete"}},
+      {"a computer left out",
+       {Status("PC1", 4, 2), Status("PC2", 4, 2), Status("PC2", 4, 2)},
+       Via::kSlot,
+       1,
+       3,
+       {"statusmon: 2 beyond the table from 1 computer (the table keeps 1)"}},
+  };
+  for (const Case& c : cases) {
+    out = RecordingOutput();
+    EXPECT_EQ(Run({"--json", "--until-quiet", "2"}, c.messages, c.via, c.maxRows), c.exitCode)
+        << c.what;
+    ASSERT_FALSE(out.errors.empty());
+    EXPECT_EQ(out.errors[0],
+              "statusmon: listening on \\\\.\\mailslot\\SetupStatus and UDP port 52431");
+    EXPECT_EQ(std::vector<std::string>(out.errors.begin() + 1, out.errors.end()), c.told) << c.what;
+    const std::string summary = out.lines.back();
+    EXPECT_NE(summary.find(c.exitCode == 0 ? "\"ok\":true" : "\"ok\":false"), std::string::npos)
+        << summary;
+    if (c.via == Via::kBoth) {
+      EXPECT_NE(summary.find("\"messages\":4,"), std::string::npos) << summary;
+      EXPECT_NE(summary.find("\"repeated\":2,"), std::string::npos) << summary;
+      EXPECT_NE(out.lines[1].find("\"repeat\":true"), std::string::npos) << out.lines[1];
+    }
+  }
+}
+
 TEST_F(MonitorTest, WithoutAConsolePrintsTodaysLinesAndTheTableOnlyWhenAsked) {
   std::vector<std::string> messages = {Status("PC1", 5, 1), "raw data"};
   EXPECT_EQ(Run({"--count", "2"}, messages), 0);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"code=5 level=1 from=PC1", "raw: raw data"}));
   EXPECT_EQ(out.errors,
-            (std::vector<std::string>{"statusmon: listening on \\\\.\\mailslot\\SetupStatus"}));
+            (std::vector<std::string>{
+                "statusmon: listening on \\\\.\\mailslot\\SetupStatus and UDP port 52431"}));
 
   out = RecordingOutput();
   EXPECT_EQ(Run({"--table", "--count", "2"}, messages), 0);
   ASSERT_GE(out.lines.size(), 6u);
-  EXPECT_EQ(out.lines[0], "statusmon on \\\\.\\mailslot\\SetupStatus | 2 messages, 1 unreadable");
+  EXPECT_EQ(
+      out.lines[0],
+      "statusmon on \\\\.\\mailslot\\SetupStatus and UDP port 52431 | 2 messages, 1 unreadable");
   EXPECT_EQ(out.lines[1], "1 machine: 1 running, 0 installed, 0 restart needed, 0 failed");
   EXPECT_EQ(out.lines.back().rfind("PC1             5 installer started", 0), 0u);
 }
@@ -374,6 +541,15 @@ TEST_F(MonitorTest, RefusesWhatItCannotDo) {
   EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitCannotListen);
   EXPECT_EQ(out.errors.back(), "statusmon: cannot create \\\\.\\mailslot\\SetupStatus: error 183");
   sim->CloseHandle(taken);
+  // The port another program has: an operator who asked for it is told, and no slot stays.
+  os::Handle port = sim->OpenDatagramReceiver(cls::kStatusUdpPort);
+  EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitCannotListen);
+  EXPECT_EQ(out.errors.back(), "statusmon: cannot listen on UDP port 52431: error 10048");
+  sim->CloseDatagramReceiver(port);
+  taken = sim->CreateMailslot("\\\\.\\mailslot\\SetupStatus", 0);
+  EXPECT_NE(taken, 0u);
+  sim->CloseHandle(taken);
+  EXPECT_FALSE(statusmon::ParseOptions({"--port", "65536"}, &options));
 }
 
 }  // namespace

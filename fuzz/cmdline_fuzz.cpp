@@ -17,9 +17,28 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A machine per code page, configured once and reset per input (changing a machine's code
+// page re-keys its files and registry, which costs more than the rest of an input).
+os::SimMachine& MachineFor(std::uint32_t codePage) {
+  static os::SimMachine* machines[2] = {nullptr, nullptr};
+  os::SimMachine*& sim = machines[codePage == 932 ? 1 : 0];
+  if (sim == nullptr) {
+    sim = new os::SimMachine;
+    sim->SetCodePage(codePage);
+    sim->SetModuleFileName("D:\\setup.exe");
+    sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
+    sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");
+    sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\r\nName=MASTER01\r\n");
+    sim->Checkpoint();
+  }
+  os::SetSystem(sim);
+  os::SetUi(sim);
+  return *sim;
+}
+
 // The input's first text names the launcher's folder, the rest are the options: skipping
 // the program name must leave exactly the options, in either code page, quoted or not.
-void CheckProgramName(os::ScopedSimMachine& sim, const std::uint8_t* data, std::size_t size) {
+void CheckProgramName(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts = fuzz::Split(data, size, 2);
   std::string folder = parts[0];
   folder.erase(std::remove(folder.begin(), folder.end(), '"'), folder.end());
@@ -28,12 +47,11 @@ void CheckProgramName(os::ScopedSimMachine& sim, const std::uint8_t* data, std::
   const std::string expected = first == std::string::npos ? "" : options.substr(first);
   const std::string program = "C:\\" + folder + "\\setup.exe";
   for (std::uint32_t codePage : {1252u, 932u}) {
-    sim->SetCodePage(codePage);
+    MachineFor(codePage);
     fuzz::Require(fw::ProgramArguments("\"" + program + "\" " + options) == expected);
     if (std::none_of(folder.begin(), folder.end(), IsBlank))
       fuzz::Require(fw::ProgramArguments(program + " " + options) == expected);
   }
-  sim->SetCodePage(1252);
 }
 
 // A plain reference for well-formed master command lines: the product code is the rest
@@ -78,13 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.GetOption(key, &value, nullptr)) fuzz::Require(value.size() <= 259);
   }
 
-  static os::ScopedSimMachine* machine = new os::ScopedSimMachine;
-  os::ScopedSimMachine& sim = *machine;
-  CheckProgramName(sim, data, size);
-  sim->SetModuleFileName("D:\\setup.exe");
-  sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
-  sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");
-  sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\r\nName=MASTER01\r\n");
+  CheckProgramName(data, size);
+  MachineFor(1252).Reset();  // the medium and HOST.INI as configured, no log of earlier inputs
   app::ResetContext();
   app::SetupContext& c = app::Ctx();
   c.setupDir = "D:\\";

@@ -1,7 +1,7 @@
-// statusmon's reading of the status mailslot: datagrams of any bytes (cut at NULs into up
-// to eight, the last keeping its NULs) read, applied to a small table, shown and written as
-// JSON. A datagram may change its own computer's row only, and every output stays bounded,
-// on one line and, for JSON, 7-bit.
+// statusmon's reading of the status mailslot: datagrams of any bytes (cut at NULs into as
+// many as the input holds, up to eight, the last keeping its NULs) read, applied to a small
+// table, shown and written as JSON. A datagram may change its own computer's row only, and
+// every output stays bounded, on one line and, for JSON, 7-bit.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   statusmon::StatusTable table(4);
   table.Expect("PC1");
   std::uint64_t ms = 0;
-  for (const std::string& bytes : fuzz::Split(data, size, 8)) {
+  for (const std::string& bytes : fuzz::SplitPresent(data, size, 8)) {
     // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.
     for (const std::string& input :
          {bytes, "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1"}) {

@@ -1,5 +1,7 @@
 #include "os/sim/profile_text.h"
 
+#include <string_view>
+
 #include "os/sim/sim_state.h"
 
 namespace os {
@@ -8,6 +10,50 @@ namespace sim {
 namespace {
 
 bool IsProfileSpace(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+std::string_view TrimView(std::string_view text) {
+  std::size_t start = 0, end = text.size();
+  while (start < end && IsProfileSpace(text[start])) ++start;
+  while (end > start && IsProfileSpace(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
+bool HasUtf16Mark(const std::string& bytes) {
+  return bytes.size() >= 2 &&
+         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+// LookUpProfile on decoded text: ParseProfile's reading of lines, stopped at the answer.
+std::optional<std::string> LookUpInText(std::string_view text, std::string_view section,
+                                        std::string_view key, std::uint32_t codePage) {
+  // Keys before the first header belong to the section "", which comes first.
+  bool inSection = section.empty();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = TrimView(text.substr(i, end - i));
+    i = text.find_first_not_of("\r\n", end);
+    if (i == std::string_view::npos) i = text.size();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      std::size_t close = line.rfind(']');
+      if (close != std::string_view::npos && close > 0) {
+        if (inSection) return std::nullopt;  // only the first section of the name counts
+        inSection = SameNoCase(codePage, TrimView(line.substr(1, close - 1)), section);
+        continue;
+      }
+    }
+    if (!inSection) continue;
+    std::size_t equals = line.find('=');
+    std::string_view name =
+        equals == std::string_view::npos ? line : TrimView(line.substr(0, equals));
+    if (!SameNoCase(codePage, name, key)) continue;
+    if (equals == std::string_view::npos) return std::nullopt;
+    return std::string(TrimView(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -19,11 +65,15 @@ std::string TrimProfile(const std::string& text) {
 }
 
 std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-    return Utf16ToCodePage(bytes.substr(2), false, codePage);
-  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-    return Utf16ToCodePage(bytes.substr(2), true, codePage);
-  return bytes;
+  if (!HasUtf16Mark(bytes)) return bytes;
+  return Utf16ToCodePage(bytes.substr(2), bytes[0] == '\xFE', codePage);
+}
+
+std::optional<std::string> LookUpProfile(const std::string& bytes, const std::string& section,
+                                         const std::string& key, std::uint32_t codePage) {
+  if (HasUtf16Mark(bytes))
+    return LookUpInText(DecodeProfile(bytes, codePage), TrimView(section), TrimView(key), codePage);
+  return LookUpInText(bytes, TrimView(section), TrimView(key), codePage);
 }
 
 std::vector<ProfileSection> ParseProfile(const std::string& text) {

@@ -8,7 +8,6 @@
 //     base 0 does ("+"/"-", "0x" hex, "0o" octal, "0b" binary, leading digits only,
 //     modulo 2^32); an empty or missing value answers the default.
 #include <string>
-#include <vector>
 
 #include "os/sim/profile_text.h"
 #include "os/sim/sim_state.h"
@@ -36,10 +35,7 @@ std::optional<std::string> LookUp(const SimState& s, const std::string& file,
   if (path.empty()) return std::nullopt;
   std::shared_ptr<FileNode> node = FindNode(s, path);
   if (!node || node->directory) return std::nullopt;
-  std::vector<ProfileSection> sections = ParseProfile(DecodeProfile(node->data, s.codePage));
-  const ProfileSection* found = FindProfileSection(sections, section, s.codePage);
-  const ProfileKey* k = found ? FindProfileKey(*found, key, s.codePage) : nullptr;
-  return k ? k->value : std::nullopt;
+  return LookUpProfile(node->data, section, key, s.codePage);
 }
 
 std::string ReadProfileString(const SimState& s, const std::string& file,

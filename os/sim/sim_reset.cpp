@@ -65,7 +65,8 @@ bool SameEnv(const std::map<std::string, EnvEntry>& a, const std::map<std::strin
 }
 
 // Fresh copies of the saved files; names that shared a file (hard links) share its copy.
-void RebuildFiles(FileMap& live, const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
+void RebuildFiles(FileMap& live,
+                  const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
   live.clear();
   std::map<const FileNode*, std::shared_ptr<FileNode>> copies;
   for (const auto& [key, node] : saved) {
@@ -78,7 +79,8 @@ void RebuildFiles(FileMap& live, const std::map<std::string, std::shared_ptr<con
 // Back to the saved files: what the run added goes, what it removed comes back as a copy,
 // what it changed is overwritten in place. With hard links (a file held by more than its
 // one name) in either, everything is copied afresh instead.
-void RestoreFiles(FileMap& live, const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
+void RestoreFiles(FileMap& live,
+                  const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
   for (const auto& entry : saved)
     if (entry.second.use_count() > 1) return RebuildFiles(live, saved);
   for (const auto& entry : live)

@@ -20,8 +20,8 @@ void ChangeEverything(SimMachine& m) {
   m.WriteFileText("C:\\TEMP\\new\\log.txt", "added");
   EXPECT_TRUE(m.DeleteFile("D:\\setup.exe"));
   os::RegKey key = 0;
-  ASSERT_EQ(m.RegCreateKey(os::kHkeyLocalMachine, "SOFTWARE\\Product\\New", os::kKeyAllAccess, &key),
-            0u);
+  ASSERT_EQ(
+      m.RegCreateKey(os::kHkeyLocalMachine, "SOFTWARE\\Product\\New", os::kKeyAllAccess, &key), 0u);
   m.RegCloseKey(key);
   m.SetRegString("SOFTWARE\\Product", "Version", "2.0");
   m.SetRegString("HKCU\\Software\\Product", "User", "added");

@@ -37,6 +37,13 @@ inline std::vector<std::string> SplitPresent(const std::uint8_t* data, std::size
   return Split(data, size, nuls + 1);
 }
 
+// One JSON object on one line of 7-bit printable characters.
+inline bool OneJsonLine(const std::string& json) {
+  for (unsigned char c : json)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return json.size() >= 2 && json.front() == '{' && json.back() == '}';
+}
+
 // A broken invariant is a finding: abort so the fuzzer keeps the input.
 inline void Require(bool condition) {
   if (!condition) std::abort();

@@ -1,7 +1,8 @@
-// statusmon's reading of the status mailslot: datagrams of any bytes (cut at NULs into as
-// many as the input holds, up to eight, the last keeping its NULs) read, applied to a small
-// table, shown and written as JSON. A datagram may change its own computer's row only, and
-// every output stays bounded, on one line and, for JSON, 7-bit.
+// statusmon's table under the status mailslot: datagrams of any bytes (cut at NULs into as
+// many as the input holds, up to eight, the last keeping its NULs) read and applied to a
+// small table, which is then summed up as JSON and shown. A datagram may change its own
+// computer's row only, and every output stays bounded, on one line and, for JSON, 7-bit.
+// (One datagram's own JSON and description: statusmon_datagram_fuzz.cpp.)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,16 +12,6 @@
 #include "statusmon/json_lines.h"
 #include "statusmon/status_table.h"
 #include "statusmon/table_view.h"
-
-namespace {
-
-bool OneJsonLine(const std::string& json) {
-  for (unsigned char c : json)
-    if (c < 0x20 || c >= 0x7f) return false;
-  return json.size() >= 2 && json.front() == '{' && json.back() == '}';
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   statusmon::StatusTable table(4);
@@ -49,12 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(row.computer.size() <= statusmon::kMaxComputerName &&
                       row.text.size() <= statusmon::kMaxRowText &&
                       row.product.size() <= statusmon::kMaxRowText);
-
-      fuzz::Require(OneJsonLine(statusmon::MessageJson(d, at)));
-      fuzz::Require(statusmon::DescribeDatagram(d).find_first_of("\r\n") == std::string::npos);
     }
   }
-  fuzz::Require(OneJsonLine(statusmon::SummaryJson(table)));
+  fuzz::Require(fuzz::OneJsonLine(statusmon::SummaryJson(table)));
   statusmon::ViewSize view{40, 9};
   std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view);
   fuzz::Require(lines.size() <= view.height);

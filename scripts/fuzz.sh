@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll
-  msiexec_line command_text language_list statusmon statusmon_datagram)
+  msiexec_line command_text language_list statusmon statusmon_datagram program_name)
 OUT=build/fuzz
 
 # Allocation and free stacks two frames deep (the allocator and its caller) instead of 30:

@@ -63,6 +63,15 @@ TEST(SimProfile, WhereTheFileIsLookedFor) {
   EXPECT_EQ(m.ProfileString(".\\app.ini", "s", "k", "d", 256), "temp");
   EXPECT_EQ(m.ProfileString("C:\\nowhere\\app.ini", "s", "k", "d", 256), "d");
   EXPECT_EQ(m.ProfileString("", "s", "k", "d", 256), "d");
+
+  // The same name read twice in a row names another file once the current or Windows
+  // folder moved.
+  EXPECT_EQ(m.ProfileString("C:app.ini", "s", "k", "d", 256), "temp");
+  ASSERT_TRUE(m.SetCurrentDirectory("C:\\WINDOWS"));
+  EXPECT_EQ(m.ProfileString("C:app.ini", "s", "k", "d", 256), "windows");
+  EXPECT_EQ(m.ProfileString("app.ini", "s", "k", "d", 256), "windows");
+  m.SetWindowsDirectory("C:\\TEMP");
+  EXPECT_EQ(m.ProfileString("app.ini", "s", "k", "d", 256), "temp");
 }
 
 TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {

@@ -30,10 +30,10 @@ void FirstNames(const std::string& bytes, std::string* section, std::string* key
 }
 
 // The answer of the sections ParseProfile builds.
-std::optional<std::string> FromSections(const std::string& bytes, const std::string& section,
-                                        const std::string& key, std::uint32_t codePage) {
+std::optional<std::string> FromSections(const std::vector<os::sim::ProfileSection>& sections,
+                                        const std::string& section, const std::string& key,
+                                        std::uint32_t codePage) {
   using namespace os::sim;
-  std::vector<ProfileSection> sections = ParseProfile(DecodeProfile(bytes, codePage));
   const ProfileSection* found = FindProfileSection(sections, section, codePage);
   const ProfileKey* k = found ? FindProfileKey(*found, key, codePage) : nullptr;
   return k ? k->value : std::nullopt;
@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sim->WriteFileText(kIni, bytes);
   std::string section = "Setup", key = "LogFile";
   FirstNames(bytes, &section, &key);
+  const std::vector<os::sim::ProfileSection> sections =
+      os::sim::ParseProfile(os::sim::DecodeProfile(bytes, codePage));
   for (const auto& [s, k] : {std::pair{section, key}, std::pair{std::string(), std::string()}})
     fuzz::Require(os::sim::LookUpProfile(bytes, s, k, codePage) ==
-                  FromSections(bytes, s, k, codePage));
+                  FromSections(sections, s, k, codePage));
   for (std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{260}, std::size_t{520}}) {
     std::string value = sim->ProfileString(kIni, section, key, "'default'", buffer);
     fuzz::Require(value.size() < buffer);

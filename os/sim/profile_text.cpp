@@ -69,10 +69,27 @@ std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage) {
   return Utf16ToCodePage(bytes.substr(2), bytes[0] == '\xFE', codePage);
 }
 
+namespace {
+
+// A UTF-16 file's text in the code page. The last one is kept per thread: a file is read
+// key after key, and converting it costs more than a lookup.
+const std::string& DecodedUtf16(const std::string& bytes, std::uint32_t codePage) {
+  struct Last {
+    std::string bytes, text;
+    std::uint32_t codePage = 0;
+  };
+  thread_local Last last;
+  if (last.codePage != codePage || last.bytes != bytes)
+    last = Last{bytes, DecodeProfile(bytes, codePage), codePage};
+  return last.text;
+}
+
+}  // namespace
+
 std::optional<std::string> LookUpProfile(const std::string& bytes, const std::string& section,
                                          const std::string& key, std::uint32_t codePage) {
   if (HasUtf16Mark(bytes))
-    return LookUpInText(DecodeProfile(bytes, codePage), TrimView(section), TrimView(key), codePage);
+    return LookUpInText(DecodedUtf16(bytes, codePage), TrimView(section), TrimView(key), codePage);
   return LookUpInText(bytes, TrimView(section), TrimView(key), codePage);
 }
 

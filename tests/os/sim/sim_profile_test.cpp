@@ -81,6 +81,8 @@ TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {
   m.SetCodePage(932);
   m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u65e5\u672c\r\n"));
   EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x93\xFA\x96\x7B");
+  m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u4e2d\r\n"));  // a file rewritten is read anew
+  EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x92\x86");
 }
 
 TEST(SimProfile, Integers) {

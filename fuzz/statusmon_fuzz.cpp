@@ -17,13 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   statusmon::StatusTable table(4);
   table.Expect("PC1");
   std::uint64_t ms = 0;
+  std::vector<std::uint64_t> before;
   for (const std::string& bytes : fuzz::SplitPresent(data, size, 8)) {
     // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.
-    for (const std::string& input :
-         {bytes, "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1"}) {
-      std::vector<std::uint64_t> before;
+    const std::string wrapped = "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1";
+    for (const std::string* input : {&bytes, &wrapped}) {
+      before.clear();
       for (const statusmon::Row& row : table.rows()) before.push_back(row.messages);
-      statusmon::Datagram d = statusmon::ReadDatagram(input);
+      statusmon::Datagram d = statusmon::ReadDatagram(*input);
       statusmon::Arrival at;
       at.ms = ms += 700;
       const statusmon::Row* changed = table.Apply(d, at);

@@ -1,5 +1,6 @@
 #include "os/sim/profile_text.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "os/sim/sim_state.h"
@@ -18,6 +19,17 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+// Where the line from i ends: its first '\r' or '\n', or the end of the text. Two memchr
+// calls per line, not a look at each byte for both ends: a file is read key after key.
+std::size_t LineEnd(std::string_view text, std::size_t i) {
+  const char* from = text.data() + i;
+  const void* lf = std::memchr(from, '\n', text.size() - i);
+  std::size_t end =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(from, '\r', end - i);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : end;
+}
+
 bool HasUtf16Mark(const std::string& bytes) {
   return bytes.size() >= 2 &&
          ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
@@ -30,8 +42,7 @@ std::optional<std::string> LookUpInText(std::string_view text, std::string_view 
   bool inSection = section.empty();
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = LineEnd(text, i);
     std::string_view line = TrimView(text.substr(i, end - i));
     i = text.find_first_not_of("\r\n", end);
     if (i == std::string_view::npos) i = text.size();

@@ -1,6 +1,5 @@
-// The switch tokenizer and the whole run-mode parse over any command line, and the
-// program name skipped from a full command line whatever bytes its folder's name holds.
-#include <algorithm>
+// The switch tokenizer and the whole run-mode parse over any command line. (The program
+// name skipped from a full command line: program_name_fuzz.cpp.)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,31 +8,27 @@
 #include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
-#include "fw/application.h"
 #include "os/constants.h"
 #include "os/sim/sim_machine.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The input's first text names the launcher's folder, the rest are the options: skipping
-// the program name must leave exactly the options, in either code page, quoted or not.
-void CheckProgramName(os::ScopedSimMachine& sim, const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> parts = fuzz::Split(data, size, 2);
-  std::string folder = parts[0];
-  folder.erase(std::remove(folder.begin(), folder.end(), '"'), folder.end());
-  const std::string& options = parts[1];
-  std::size_t first = options.find_first_not_of(" \t");
-  const std::string expected = first == std::string::npos ? "" : options.substr(first);
-  const std::string program = "C:\\" + folder + "\\setup.exe";
-  for (std::uint32_t codePage : {1252u, 932u}) {
-    sim->SetCodePage(codePage);
-    fuzz::Require(fw::ProgramArguments("\"" + program + "\" " + options) == expected);
-    if (std::none_of(folder.begin(), folder.end(), IsBlank))
-      fuzz::Require(fw::ProgramArguments(program + " " + options) == expected);
+// The medium and HOST.INI, configured once and reset per input, so that no input sees the
+// log of earlier ones.
+os::SimMachine& Machine() {
+  static os::SimMachine* sim = nullptr;
+  if (sim == nullptr) {
+    sim = new os::SimMachine;
+    sim->SetModuleFileName("D:\\setup.exe");
+    sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
+    sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");
+    sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\r\nName=MASTER01\r\n");
+    sim->Checkpoint();
+    os::SetSystem(sim);
+    os::SetUi(sim);
   }
-  sim->SetCodePage(1252);
+  sim->Reset();
+  return *sim;
 }
 
 // A plain reference for well-formed master command lines: the product code is the rest
@@ -78,13 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.GetOption(key, &value, nullptr)) fuzz::Require(value.size() <= 259);
   }
 
-  static os::ScopedSimMachine* machine = new os::ScopedSimMachine;
-  os::ScopedSimMachine& sim = *machine;
-  CheckProgramName(sim, data, size);
-  sim->SetModuleFileName("D:\\setup.exe");
-  sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
-  sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");
-  sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\r\nName=MASTER01\r\n");
+  Machine();
   app::ResetContext();
   app::SetupContext& c = app::Ctx();
   c.setupDir = "D:\\";

@@ -28,6 +28,22 @@ inline std::vector<std::string> Split(const std::uint8_t* data, std::size_t size
   return parts;
 }
 
+// The texts the input holds: cut at NUL bytes, at most `most` of them (the last keeps any
+// further NULs), so that a short input costs one text's work and not `most`.
+inline std::vector<std::string> SplitPresent(const std::uint8_t* data, std::size_t size,
+                                             std::size_t most) {
+  std::size_t nuls = 0;
+  for (std::size_t i = 0; i < size && nuls + 1 < most; ++i) nuls += data[i] == 0 ? 1 : 0;
+  return Split(data, size, nuls + 1);
+}
+
+// One JSON object on one line of 7-bit printable characters.
+inline bool OneJsonLine(const std::string& json) {
+  for (unsigned char c : json)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return json.size() >= 2 && json.front() == '{' && json.back() == '}';
+}
+
 // A broken invariant is a finding: abort so the fuzzer keeps the input.
 inline void Require(bool condition) {
   if (!condition) std::abort();

@@ -9,11 +9,26 @@
 #include "os/sim/sim_machine.h"
 #include "ui/language_dialog.h"
 
+namespace {
+
+// The medium's folders, made once; each input starts from them on a reset machine.
+os::SimMachine& Machine() {
+  static os::ScopedSimMachine* sim = nullptr;
+  if (sim == nullptr) {
+    sim = new os::ScopedSimMachine;
+    (*sim)->SetModuleFileName("D:\\setup.exe");
+    for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
+      (*sim)->MakeDirectory(folder);
+    (*sim)->Checkpoint();
+  }
+  (*sim)->Reset();
+  return **sim;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  os::ScopedSimMachine sim;
-  sim->SetModuleFileName("D:\\setup.exe");
-  for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
-    sim->MakeDirectory(folder);
+  os::SimMachine* sim = &Machine();
   sim->WriteFileText("D:\\setupres.ini", std::string(reinterpret_cast<const char*>(data), size));
   app::ResetContext();
   app::Ctx().setupDir = "D:\\";

@@ -9,8 +9,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll
-  msiexec_line command_text language_list statusmon setupsim_options)
+  msiexec_line command_text language_list statusmon statusmon_datagram program_name
+  setupsim_options)
 OUT=build/fuzz
+
+# Allocation and free stacks two frames deep (the allocator and its caller) instead of 30:
+# recording them is a fifth of the time of the targets that allocate most. Detection is the
+# same (at one frame or none LeakSanitizer reports no leaks, so not less than two); for a
+# finding's full stacks run its artifact again with ASAN_OPTIONS=malloc_context_size=30.
+export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
+# Longest input per target where what the target reads has a bound: values and tokens are
+# read into 260- and 520-byte buffers, so inputs a little over twice the larger one reach
+# every cut, and longer ones only make each of the many reads of a file slower.
+declare -A MAX_LEN=([cmdline]=1100 [profile]=1100 [language_list]=1100)
 
 build_targets() {
   cmake --preset fuzz >/dev/null
@@ -22,7 +34,9 @@ run_target() {
   local target=$1 seconds=$2 log rc=0
   log="$OUT/logs/$target.log"
   mkdir -p "$OUT/corpus/$target" "$OUT/artifacts/$target" "$OUT/logs"
-  "$OUT/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+  local limit=()
+  [ -n "${MAX_LEN[$target]:-}" ] && limit=(-max_len="${MAX_LEN[$target]}")
+  "$OUT/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "${limit[@]}" \
     -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$target/" \
     "$OUT/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1 || rc=$?
   local runs

@@ -1,5 +1,8 @@
 #include "os/sim/profile_text.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "os/sim/sim_state.h"
 
 namespace os {
@@ -8,6 +11,60 @@ namespace sim {
 namespace {
 
 bool IsProfileSpace(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+std::string_view TrimView(std::string_view text) {
+  std::size_t start = 0, end = text.size();
+  while (start < end && IsProfileSpace(text[start])) ++start;
+  while (end > start && IsProfileSpace(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
+// Where the line from i ends: its first '\r' or '\n', or the end of the text. Two memchr
+// calls per line, not a look at each byte for both ends: a file is read key after key.
+std::size_t LineEnd(std::string_view text, std::size_t i) {
+  const char* from = text.data() + i;
+  const void* lf = std::memchr(from, '\n', text.size() - i);
+  std::size_t end =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(from, '\r', end - i);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : end;
+}
+
+bool HasUtf16Mark(const std::string& bytes) {
+  return bytes.size() >= 2 &&
+         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+// LookUpProfile on decoded text: ParseProfile's reading of lines, stopped at the answer.
+std::optional<std::string> LookUpInText(std::string_view text, std::string_view section,
+                                        std::string_view key, std::uint32_t codePage) {
+  // Keys before the first header belong to the section "", which comes first.
+  bool inSection = section.empty();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = LineEnd(text, i);
+    std::string_view line = TrimView(text.substr(i, end - i));
+    i = text.find_first_not_of("\r\n", end);
+    if (i == std::string_view::npos) i = text.size();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      std::size_t close = line.rfind(']');
+      if (close != std::string_view::npos && close > 0) {
+        if (inSection) return std::nullopt;  // only the first section of the name counts
+        inSection = SameNoCase(codePage, TrimView(line.substr(1, close - 1)), section);
+        continue;
+      }
+    }
+    if (!inSection) continue;
+    std::size_t equals = line.find('=');
+    std::string_view name =
+        equals == std::string_view::npos ? line : TrimView(line.substr(0, equals));
+    if (!SameNoCase(codePage, name, key)) continue;
+    if (equals == std::string_view::npos) return std::nullopt;
+    return std::string(TrimView(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -19,11 +76,32 @@ std::string TrimProfile(const std::string& text) {
 }
 
 std::string DecodeProfile(const std::string& bytes, std::uint32_t codePage) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-    return Utf16ToCodePage(bytes.substr(2), false, codePage);
-  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-    return Utf16ToCodePage(bytes.substr(2), true, codePage);
-  return bytes;
+  if (!HasUtf16Mark(bytes)) return bytes;
+  return Utf16ToCodePage(bytes.substr(2), bytes[0] == '\xFE', codePage);
+}
+
+namespace {
+
+// A UTF-16 file's text in the code page. The last one is kept per thread: a file is read
+// key after key, and converting it costs more than a lookup.
+const std::string& DecodedUtf16(const std::string& bytes, std::uint32_t codePage) {
+  struct Last {
+    std::string bytes, text;
+    std::uint32_t codePage = 0;
+  };
+  thread_local Last last;
+  if (last.codePage != codePage || last.bytes != bytes)
+    last = Last{bytes, DecodeProfile(bytes, codePage), codePage};
+  return last.text;
+}
+
+}  // namespace
+
+std::optional<std::string> LookUpProfile(const std::string& bytes, const std::string& section,
+                                         const std::string& key, std::uint32_t codePage) {
+  if (HasUtf16Mark(bytes))
+    return LookUpInText(DecodedUtf16(bytes, codePage), TrimView(section), TrimView(key), codePage);
+  return LookUpInText(bytes, TrimView(section), TrimView(key), codePage);
 }
 
 std::vector<ProfileSection> ParseProfile(const std::string& text) {

@@ -44,6 +44,12 @@ const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sect
 // The key that answers for `key` in the section (its value may be missing), or null.
 const ProfileKey* FindProfileKey(const ProfileSection& section, const std::string& key,
                                  std::uint32_t codePage);
+// The value of `key` in the first section named `section` of the file's bytes (decoded as
+// DecodeProfile does), as FindProfileKey on ParseProfile's sections answers it: nullopt when
+// the section or the key is missing or the key's line has no '='. It reads the text in
+// place, without building the sections: the simulated machine's reads take this path.
+std::optional<std::string> LookUpProfile(const std::string& bytes, const std::string& section,
+                                         const std::string& key, std::uint32_t codePage);
 std::string StripProfileQuotes(const std::string& value);
 // What GetPrivateProfileInt answers for a value read as text: its first 29 characters as
 // RtlCharToInteger converts them (base prefixes 0x, 0o, 0b; modulo 2^32); the default for

@@ -278,6 +278,15 @@ class SimMachine : public System, public UiPort {
   // StartThread the throw ends the thread with that code).
   std::optional<std::uint32_t> ExitProcessCode() const;
 
+  // Checkpoint saves the whole machine (facts, files, registry, environment, clock,
+  // records, queued answers); Reset puts it back as saved, however the code run since
+  // changed it. A fuzz target configures a machine once, takes a checkpoint and resets per
+  // input: the reset copies only what changed, so it costs little. Both are for a machine
+  // at rest: a checkpoint with an open handle, registry key, library or window, or a thread
+  // still waiting, throws std::logic_error, as does Reset without a checkpoint.
+  void Checkpoint();
+  void Reset();
+
   // --- System ---------------------------------------------------------------------------
   std::uint32_t LastError() override;
   void SetLastError(std::uint32_t code) override;

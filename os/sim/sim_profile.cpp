@@ -8,7 +8,6 @@
 //     base 0 does ("+"/"-", "0x" hex, "0o" octal, "0b" binary, leading digits only,
 //     modulo 2^32); an empty or missing value answers the default.
 #include <string>
-#include <vector>
 
 #include "os/sim/profile_text.h"
 #include "os/sim/sim_state.h"
@@ -19,27 +18,48 @@ using namespace sim;
 
 namespace {
 
+// A name without a folder or drive: the Windows folder's file of that name.
+bool IsBareName(const std::string& file) {
+  return file.find_first_of("\\/") == std::string::npos && !(file.size() >= 2 && file[1] == ':');
+}
+
 std::string ProfileFilePath(const SimState& s, const std::string& file) {
-  bool bare =
-      file.find_first_of("\\/") == std::string::npos && !(file.size() >= 2 && file[1] == ':');
-  if (bare) return s.windowsDir + "\\" + file;
+  if (IsBareName(file)) return s.windowsDir + "\\" + file;
   std::string full;
   std::uint32_t error = 0;
   return NormalizePath(s, file, &full, &error) ? full : std::string();
+}
+
+// The key of the file in the machine's files. A bare name (the Windows folder's) or a path
+// from a drive's root names the same file whatever the current folder, so the last such
+// name's key is kept per thread with what it depends on: a catalogue is read hundreds of
+// times in a row, and making its path full and folding it cost more than the read.
+std::string ProfileFileKey(const SimState& s, const std::string& file) {
+  struct Last {
+    std::string file, windowsDir, key;
+    std::uint32_t codePage = 0;
+  };
+  thread_local Last last;
+  const bool fixed = IsBareName(file) ||
+                     (file.size() >= 3 && ((file[0] | 0x20) >= 'a' && (file[0] | 0x20) <= 'z') &&
+                      file[1] == ':' && (file[2] == '\\' || file[2] == '/'));
+  if (fixed && last.codePage == s.codePage && last.file == file && last.windowsDir == s.windowsDir)
+    return last.key;
+  std::string path = ProfileFilePath(s, file);
+  std::string key = path.empty() ? std::string() : FileKey(s, path);
+  if (fixed) last = Last{file, s.windowsDir, key, s.codePage};
+  return key;
 }
 
 // The value of the key, or nullopt when the file, the section or the key's value is missing.
 std::optional<std::string> LookUp(const SimState& s, const std::string& file,
                                   const std::string& section, const std::string& key) {
   if (file.empty()) return std::nullopt;
-  std::string path = ProfileFilePath(s, file);
-  if (path.empty()) return std::nullopt;
-  std::shared_ptr<FileNode> node = FindNode(s, path);
-  if (!node || node->directory) return std::nullopt;
-  std::vector<ProfileSection> sections = ParseProfile(DecodeProfile(node->data, s.codePage));
-  const ProfileSection* found = FindProfileSection(sections, section, s.codePage);
-  const ProfileKey* k = found ? FindProfileKey(*found, key, s.codePage) : nullptr;
-  return k ? k->value : std::nullopt;
+  std::string fileKey = ProfileFileKey(s, file);
+  if (fileKey.empty()) return std::nullopt;
+  auto found = s.files.find(fileKey);
+  if (found == s.files.end() || found->second->directory) return std::nullopt;
+  return LookUpProfile(found->second->data, section, key, s.codePage);
 }
 
 std::string ReadProfileString(const SimState& s, const std::string& file,

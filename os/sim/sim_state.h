@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,8 @@ bool IsLeadByte(std::uint32_t codePage, unsigned char byte);
 std::size_t CharLength(std::uint32_t codePage, const std::string& text, std::size_t i);
 // ASCII letters folded to lower case; trail bytes of double-byte characters are left.
 std::string Fold(std::uint32_t codePage, const std::string& text);
-bool SameNoCase(std::uint32_t codePage, const std::string& a, const std::string& b);
+// Fold(a) == Fold(b), compared in place (no copies).
+bool SameNoCase(std::uint32_t codePage, std::string_view a, std::string_view b);
 // The text as a buffer of bufferSize bytes holds it: at most bufferSize - 1 bytes.
 std::string CutToBuffer(const std::string& text, std::size_t bufferSize);
 // UTF-16 (little or big endian, no BOM) to the code page; '?' for what it cannot hold.
@@ -100,6 +102,13 @@ struct RegNode {
   std::vector<RegValueRec> values;                          // in creation order
   std::map<std::uint32_t, std::uint32_t> acl;               // built-in group rid -> mask
   bool aclUnreadable = false;
+
+  RegNode() = default;
+  RegNode(RegNode&&) = default;
+  RegNode& operator=(RegNode&&) = default;
+  // Copies are deep: the whole tree below.
+  RegNode(const RegNode& other) { *this = other; }
+  RegNode& operator=(const RegNode& other);
 };
 
 struct OpenRegKeyRec {
@@ -215,11 +224,9 @@ struct EnvEntry {
 };
 
 // --- The state ------------------------------------------------------------------------
-struct SimState {
-  SimMachine* machine = nullptr;
-  mutable std::mutex mu;
-  std::condition_variable cv;
-  bool shuttingDown = false;
+// Everything a checkpoint saves and a reset puts back (os/sim/sim_reset.cpp): the facts,
+// files, registry, environment, objects and records. Threads, waits and the lock are not.
+struct SimData {
   bool threadStartFails = false;
 
   // Machine facts.
@@ -291,12 +298,8 @@ struct SimState {
   bool fontCreationFails = false;
   Handle nextGdiObject = 0x01A0000;
 
-  // Clock, threads, waits, handles.
+  // Clock and handles.
   std::uint64_t now = 0;
-  std::vector<std::shared_ptr<ThreadRec>> threads;
-  std::map<std::thread::id, ThreadRec*> threadById;
-  std::list<Waiter*> waiters;
-  std::uint32_t nextThreadId = 0x100;
   std::uint32_t nextProcessId = 0x400;
   std::map<Handle, HandleRec> handles;
   Handle nextHandle = 0x40;
@@ -307,6 +310,23 @@ struct SimState {
   std::set<std::string> missingPrivileges;  // folded names
   int envBroadcasts = 0;
   std::optional<std::uint32_t> exitProcessCode;
+};
+
+struct SimSnapshot;
+
+struct SimState : SimData {
+  SimMachine* machine = nullptr;
+  mutable std::mutex mu;
+  std::condition_variable cv;
+  bool shuttingDown = false;
+
+  // Threads and waits.
+  std::vector<std::shared_ptr<ThreadRec>> threads;
+  std::map<std::thread::id, ThreadRec*> threadById;
+  std::list<Waiter*> waiters;
+  std::uint32_t nextThreadId = 0x100;
+
+  std::shared_ptr<const SimSnapshot> checkpoint;  // what Reset puts back
 };
 
 // --- Threads and errors (locked) ------------------------------------------------------

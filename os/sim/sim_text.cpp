@@ -42,8 +42,38 @@ std::string Fold(std::uint32_t codePage, const std::string& text) {
   return out;
 }
 
-bool SameNoCase(std::uint32_t codePage, const std::string& a, const std::string& b) {
-  return a.size() == b.size() && Fold(codePage, a) == Fold(codePage, b);
+namespace {
+
+// Walks a text's characters: whether the byte at each position is a single-byte character
+// (which folds) or part of a double-byte one (which does not).
+class CharWalk {
+ public:
+  CharWalk(std::uint32_t codePage, std::string_view text) : codePage_(codePage), text_(text) {}
+  // The byte at i folded as Fold does; called for i = 0, 1, 2... in turn.
+  char FoldedAt(std::size_t i) {
+    char c = text_[i];
+    if (i == next_) {
+      bool lead = i + 1 < text_.size() && IsLeadByte(codePage_, static_cast<unsigned char>(c));
+      next_ = i + (lead ? 2 : 1);
+      if (!lead && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    }
+    return c;
+  }
+
+ private:
+  std::uint32_t codePage_;
+  std::string_view text_;
+  std::size_t next_ = 0;  // where the next character starts
+};
+
+}  // namespace
+
+bool SameNoCase(std::uint32_t codePage, std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  CharWalk left(codePage, a), right(codePage, b);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (left.FoldedAt(i) != right.FoldedAt(i)) return false;
+  return true;
 }
 
 std::string CutToBuffer(const std::string& text, std::size_t bufferSize) {

@@ -63,6 +63,15 @@ TEST(SimProfile, WhereTheFileIsLookedFor) {
   EXPECT_EQ(m.ProfileString(".\\app.ini", "s", "k", "d", 256), "temp");
   EXPECT_EQ(m.ProfileString("C:\\nowhere\\app.ini", "s", "k", "d", 256), "d");
   EXPECT_EQ(m.ProfileString("", "s", "k", "d", 256), "d");
+
+  // The same name read twice in a row names another file once the current or Windows
+  // folder moved.
+  EXPECT_EQ(m.ProfileString("C:app.ini", "s", "k", "d", 256), "temp");
+  ASSERT_TRUE(m.SetCurrentDirectory("C:\\WINDOWS"));
+  EXPECT_EQ(m.ProfileString("C:app.ini", "s", "k", "d", 256), "windows");
+  EXPECT_EQ(m.ProfileString("app.ini", "s", "k", "d", 256), "windows");
+  m.SetWindowsDirectory("C:\\TEMP");
+  EXPECT_EQ(m.ProfileString("app.ini", "s", "k", "d", 256), "temp");
 }
 
 TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {
@@ -72,6 +81,8 @@ TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {
   m.SetCodePage(932);
   m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u65e5\u672c\r\n"));
   EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x93\xFA\x96\x7B");
+  m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u4e2d\r\n"));  // a file rewritten is read anew
+  EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x92\x86");
 }
 
 TEST(SimProfile, Integers) {

@@ -1,0 +1,180 @@
+// Checkpoint and Reset: the machine saved whole and put back. A reset first compares the
+// large parts (files, registry, environment, derived registry values) with the saved ones
+// and copies only what differs, so that a fuzz target can reset its machine per input at
+// little cost; the rest of the state is small and simply assigned.
+#include <stdexcept>
+
+#include "os/sim/sim_state.h"
+
+namespace os {
+
+using namespace sim;
+
+namespace sim {
+
+struct SimSnapshot {
+  SimData rest;  // with the parts below left empty
+  std::map<std::string, std::shared_ptr<const FileNode>> files;
+  RegNode hklm, hkcu;
+  std::map<std::string, EnvEntry> env;
+  std::map<std::string, std::string> derivedRegistry;
+  std::uint32_t lastError = 0;  // of the thread that took the checkpoint
+};
+
+}  // namespace sim
+
+namespace {
+
+using FileMap = std::map<std::string, std::shared_ptr<FileNode>>;
+
+bool SameValues(const std::vector<RegValueRec>& a, const std::vector<RegValueRec>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].data != b[i].data) return false;
+  return true;
+}
+
+bool SameKey(const RegNode& a, const RegNode& b) {
+  if (a.name != b.name || a.aclUnreadable != b.aclUnreadable || a.acl != b.acl ||
+      !SameValues(a.values, b.values) || a.subkeys.size() != b.subkeys.size())
+    return false;
+  for (auto x = a.subkeys.begin(), y = b.subkeys.begin(); x != a.subkeys.end(); ++x, ++y)
+    if (x->first != y->first || !SameKey(*x->second, *y->second)) return false;
+  return true;
+}
+
+bool SameVersion(const std::optional<FileVersion>& a, const std::optional<FileVersion>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->major == b->major && a->minor == b->minor && a->build == b->build &&
+                a->revision == b->revision);
+}
+
+bool SameFile(const FileNode& a, const FileNode& b) {
+  return a.path == b.path && a.directory == b.directory && a.attributes == b.attributes &&
+         a.data == b.data && SameVersion(a.version, b.version) && a.program == b.program &&
+         a.exports == b.exports;
+}
+
+bool SameEnv(const std::map<std::string, EnvEntry>& a, const std::map<std::string, EnvEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+    if (x->first != y->first || x->second.name != y->second.name ||
+        x->second.value != y->second.value)
+      return false;
+  return true;
+}
+
+// Fresh copies of the saved files; names that shared a file (hard links) share its copy.
+void RebuildFiles(FileMap& live,
+                  const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
+  live.clear();
+  std::map<const FileNode*, std::shared_ptr<FileNode>> copies;
+  for (const auto& [key, node] : saved) {
+    std::shared_ptr<FileNode>& copy = copies[node.get()];
+    if (!copy) copy = std::make_shared<FileNode>(*node);
+    live.emplace_hint(live.end(), key, copy);
+  }
+}
+
+// Back to the saved files: what the run added goes, what it removed comes back as a copy,
+// what it changed is overwritten in place. With hard links (a file held by more than its
+// one name) in either, everything is copied afresh instead.
+void RestoreFiles(FileMap& live,
+                  const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
+  for (const auto& entry : saved)
+    if (entry.second.use_count() > 1) return RebuildFiles(live, saved);
+  for (const auto& entry : live)
+    if (entry.second.use_count() > 1) return RebuildFiles(live, saved);
+  auto l = live.begin();
+  auto s = saved.begin();
+  while (l != live.end() || s != saved.end()) {
+    if (s == saved.end() || (l != live.end() && l->first < s->first)) {
+      l = live.erase(l);
+    } else if (l == live.end() || s->first < l->first) {
+      live.emplace_hint(l, s->first, std::make_shared<FileNode>(*s->second));
+      ++s;
+    } else {
+      if (!SameFile(*l->second, *s->second)) *l->second = *s->second;
+      ++l;
+      ++s;
+    }
+  }
+}
+
+template <typename Record>
+void CopyRecords(std::map<std::string, std::shared_ptr<Record>>& records) {
+  for (auto& entry : records) entry.second = std::make_shared<Record>(*entry.second);
+}
+
+}  // namespace
+
+RegNode& RegNode::operator=(const RegNode& other) {
+  if (this == &other) return *this;
+  name = other.name;
+  values = other.values;
+  acl = other.acl;
+  aclUnreadable = other.aclUnreadable;
+  subkeys.clear();
+  for (const auto& [key, child] : other.subkeys)
+    subkeys.emplace_hint(subkeys.end(), key, std::make_unique<RegNode>(*child));
+  return *this;
+}
+
+void SimMachine::Checkpoint() {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  bool running = false;
+  for (const auto& t : s.threads) running = running || (t->started && !t->finished);
+  if (!s.handles.empty() || !s.regKeys.empty() || !s.loaded.empty() || !s.windows.empty() ||
+      !s.waiters.empty() || running)
+    throw std::logic_error("SimMachine::Checkpoint: the machine is not at rest");
+  auto saved = std::make_shared<SimSnapshot>();
+  saved->rest = static_cast<const SimData&>(s);
+  std::map<const FileNode*, std::shared_ptr<const FileNode>> copies;
+  for (const auto& [key, node] : saved->rest.files) {
+    std::shared_ptr<const FileNode>& copy = copies[node.get()];
+    if (!copy) copy = std::make_shared<const FileNode>(*node);
+    saved->files.emplace_hint(saved->files.end(), key, copy);
+  }
+  saved->rest.files.clear();
+  saved->hklm = std::move(saved->rest.hklm);
+  saved->hkcu = std::move(saved->rest.hkcu);
+  saved->rest.hklm = RegNode();
+  saved->rest.hkcu = RegNode();
+  saved->env.swap(saved->rest.env);
+  saved->derivedRegistry.swap(saved->rest.derivedRegistry);
+  CopyRecords(saved->rest.mailslots);
+  CopyRecords(saved->rest.mutexes);
+  saved->lastError = Self(s).lastError;
+  s.checkpoint = saved;
+}
+
+void SimMachine::Reset() {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  SimState& s = *state_;
+  if (!s.checkpoint) throw std::logic_error("SimMachine::Reset: no checkpoint");
+  const SimSnapshot& saved = *s.checkpoint;
+  SimData& live = s;
+  // The large parts are set aside, the rest assigned, then the large parts mended.
+  FileMap files = std::move(live.files);
+  RegNode hklm = std::move(live.hklm), hkcu = std::move(live.hkcu);
+  std::map<std::string, EnvEntry> env = std::move(live.env);
+  std::map<std::string, std::string> derived = std::move(live.derivedRegistry);
+  live = saved.rest;
+  CopyRecords(live.mailslots);  // records change in use: each run gets its own
+  CopyRecords(live.mutexes);
+
+  live.files = std::move(files);
+  RestoreFiles(live.files, saved.files);
+  live.hklm = std::move(hklm);
+  if (!SameKey(live.hklm, saved.hklm)) live.hklm = saved.hklm;
+  live.hkcu = std::move(hkcu);
+  if (!SameKey(live.hkcu, saved.hkcu)) live.hkcu = saved.hkcu;
+  live.env = std::move(env);
+  if (!SameEnv(live.env, saved.env)) live.env = saved.env;
+  live.derivedRegistry = std::move(derived);
+  if (live.derivedRegistry != saved.derivedRegistry) live.derivedRegistry = saved.derivedRegistry;
+  Self(s).lastError = saved.lastError;
+}
+
+}  // namespace os

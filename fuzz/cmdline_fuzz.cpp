@@ -83,7 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.m_strWindowsDir = "C:\\WINDOWS\\";
     app.m_lpCmdLine = text;
     app.ParseCommandLine();
-    fuzz::Require(app::Ctx().commandLine == text);
+    // What the installer gets is the text without the launcher's own switches, and never
+    // longer than what was typed.
+    const std::string handedOn = app::Ctx().commandLine;
+    fuzz::Require(handedOn == app::ReadSwitches(text).installerArgs &&
+                  handedOn.size() <= text.size());
     CheckAgainstWords(text, app::Ctx());
   }
   app::ResetContext();

@@ -74,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string line =
       install::ComposeCommandLine(format, install::PackagePath(), install::CopyPath());
-  std::set<std::string> allowed = {"/i", "/lv"};
+  std::set<std::string> allowed = {"/i", "/lv+"};
   for (const std::string* text : {&user, &cmdLine})
     for (const std::string& word : Words(*text)) allowed.insert(word);
-  // The word after /i and /lv is their value (the package, the log), not an option.
+  // The word after /i and /lv+ is their value (the package, the log), not an option.
   std::vector<std::string> words = Words(line);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (IsOption(words[i])) fuzz::Require(allowed.count(words[i]) == 1);
-    if (words[i] == "/i" || words[i] == "/lv") ++i;
+    if (words[i] == "/i" || words[i] == "/lv+") ++i;
   }
   app::ResetContext();
   return 0;

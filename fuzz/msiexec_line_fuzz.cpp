@@ -10,30 +10,9 @@
 #include "fuzz/fuzz_input.h"
 #include "install/msiexec_command.h"
 #include "os/sim/sim_machine.h"
+#include "tools/setupsim/simulated_installer.h"
 
 namespace {
-
-// The words of a command line as Windows programs split it: at blanks outside quotes.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, inWord = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
 
 bool IsOption(const std::string& word) {
   return !word.empty() && (word[0] == '/' || word[0] == '-');
@@ -76,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       install::ComposeCommandLine(format, install::PackagePath(), install::CopyPath());
   std::set<std::string> allowed = {"/i", "/lv+"};
   for (const std::string* text : {&user, &cmdLine})
-    for (const std::string& word : Words(*text)) allowed.insert(word);
+    for (const std::string& word : setupsim::CommandLineWords(*text)) allowed.insert(word);
   // The word after /i and /lv+ is their value (the package, the log), not an option.
-  std::vector<std::string> words = Words(line);
+  std::vector<std::string> words = setupsim::CommandLineWords(line);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (IsOption(words[i])) fuzz::Require(allowed.count(words[i]) == 1);
     if (words[i] == "/i" || words[i] == "/lv+") ++i;

@@ -9,28 +9,6 @@ namespace setupsim {
 
 namespace {
 
-// The words of a command line; double quotes group blanks and are dropped.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (char ch : line) {
-    if (ch == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((ch == ' ' || ch == '\t') && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += ch;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
-
 bool IsFull(const std::string& path) {
   return (path.size() > 1 && path[1] == ':') || (!path.empty() && path[0] == '\\');
 }
@@ -51,9 +29,30 @@ bool Exists(os::SimMachine& machine, const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> CommandLineWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char ch : line) {
+    if (ch == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((ch == ' ' || ch == '\t') && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += ch;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
 std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
                                      std::uint32_t otherwise) {
-  std::vector<std::string> words = Words(launch.commandLine);
+  std::vector<std::string> words = CommandLineWords(launch.commandLine);
   std::string package, log, transforms;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "os/sim/sim_machine.h"
 
@@ -13,6 +15,10 @@ namespace setupsim {
 constexpr std::uint32_t kInstallLogFailure = 1622;    // ERROR_INSTALL_LOG_FAILURE
 constexpr std::uint32_t kPackageOpenFailed = 1619;    // ERROR_INSTALL_PACKAGE_OPEN_FAILED
 constexpr std::uint32_t kTransformOpenFailed = 1624;  // ERROR_INSTALL_TRANSFORM_FAILURE
+
+// The words of a command line as Windows programs split it: at blanks and tabs outside
+// double quotes, which group blanks and are dropped.
+std::vector<std::string> CommandLineWords(const std::string& line);
 
 std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
                                      std::uint32_t otherwise);

@@ -20,7 +20,15 @@ int ReadRegistryString(os::RegKey root, const std::string& subkey, const std::st
   return 1;
 }
 
+void ScopedSecretFile::Hold() {
+  if (path_.empty() || folder_ != kAndItsFolder) return;
+  held_ = os::sys().OpenFile(path_, os::kGenericRead, os::kFileShareRead | os::kFileShareWrite,
+                             os::kOpenExisting);
+}
+
 void ScopedSecretFile::Remove() {
+  if (held_ != 0) os::sys().CloseHandle(held_);
+  held_ = 0;
   if (path_.empty()) return;
   os::sys().DeleteFile(path_);
   if (folder_ == kAndItsFolder) {

@@ -30,7 +30,9 @@ class ScopedSecretFile {
  public:
   enum Folder { kFileOnly, kAndItsFolder };
   explicit ScopedSecretFile(std::string path = std::string(), Folder folder = kFileOnly)
-      : path_(std::move(path)), folder_(folder) {}
+      : path_(std::move(path)), folder_(folder) {
+    Hold();
+  }
   ~ScopedSecretFile() { Remove(); }
   ScopedSecretFile(const ScopedSecretFile&) = delete;
   ScopedSecretFile& operator=(const ScopedSecretFile&) = delete;
@@ -38,13 +40,21 @@ class ScopedSecretFile {
   void Reset(std::string path) {
     Remove();
     path_ = std::move(path);
+    Hold();
   }
   const std::string& Path() const { return path_; }
   void Remove();
 
  private:
+  // A file in a private folder of its own is kept open, readable by the program that needs
+  // it but not deletable: another launcher of this user that starts meanwhile takes this
+  // run's folder for a killed run's leftover and would remove the file while its installer
+  // reads it.
+  void Hold();
+
   std::string path_;
   Folder folder_;
+  os::Handle held_ = 0;
 };
 
 }  // namespace components

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fw/private_files.h"
 #include "tests/components/components_fixture.h"
 
 namespace {
@@ -170,6 +171,26 @@ TEST_F(IdentityComponentTest, InstallerGetsTheQuotedResponseFileWhichIsThenRemov
   // open it, whatever TEMP lets others do.
   EXPECT_EQ(seenAccess,
             (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
+}
+
+// Another launcher of this user that starts while the component's installer runs takes
+// this run's private folder for a killed run's leftover: the response file it holds open
+// stays for the installer, and goes only when the installer is done.
+TEST_F(IdentityComponentTest, ResponseFileOutlivesAnotherLaunchersStartWhileItIsRead) {
+  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+  Icf("eKSMPass=s3cret\n");
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->RegisterProgram(kInstaller, [this](os::SimMachine& m, const os::SimLaunch& launch) {
+    seenPath = launch.commandLine.substr(launch.commandLine.find('"') + 1);
+    seenPath.pop_back();
+    fw::RemoveLeftoverPrivateFolders(
+        {components::kResponseWorkingCopyName, components::kResponseFileName});
+    seenResponse = m.ReadFileText(seenPath).value_or("<missing>");
+    return 0u;
+  });
+  Install();
+  EXPECT_EQ(seenResponse, "Pass=s3cret\r\n");
+  ExpectGoneFromTemp(seenPath);
 }
 
 // A master setup's configuration file of any name, and an unattended run's on a read-only

@@ -44,7 +44,17 @@ e2e_log "signed and verified against the test root ($(stat -c %s "$unsigned") ->
 cp "$signed" "$E2E_WORK/tampered.exe"
 code_offset=$("$OBJDUMP" -h "$signed" | awk '$2 == ".text" { print $6; exit }')
 [ -n "$code_offset" ] || e2e_fail "no .text section in $signed"
-printf '\xCC' | dd of="$E2E_WORK/tampered.exe" bs=1 seek=$((16#$code_offset + 64)) conv=notrunc 2>/dev/null
+# Its bits flipped, so the byte differs whatever it was (a fixed value may be the one there).
+python3 - "$E2E_WORK/tampered.exe" $((16#$code_offset + 64)) <<'PY'
+import sys
+path, at = sys.argv[1], int(sys.argv[2])
+with open(path, "r+b") as f:
+    f.seek(at)
+    byte = f.read(1)[0]
+    f.seek(at)
+    f.write(bytes([byte ^ 0xFF]))
+PY
+cmp -s "$signed" "$E2E_WORK/tampered.exe" && e2e_fail "the tampered copy is the signed program"
 ! verify "$E2E_WORK/tampered.exe" || e2e_fail "a setup.exe changed after signing still verifies"
 
 # Signed again at the same time: the same bytes, so a signed release is reproducible too.

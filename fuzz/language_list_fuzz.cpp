@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char* kOther = "D:\\other.ini";
+
 // The medium's folders, made once; each input starts from them on a reset machine.
 os::SimMachine& Machine() {
   static os::ScopedSimMachine* sim = nullptr;
@@ -19,6 +21,7 @@ os::SimMachine& Machine() {
     (*sim)->SetModuleFileName("D:\\setup.exe");
     for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
       (*sim)->MakeDirectory(folder);
+    (*sim)->WriteFileText(kOther, "");
     (*sim)->Checkpoint();
   }
   (*sim)->Reset();
@@ -44,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(initial >= -1 && initial < static_cast<int>(dialog.m_aLanguageEntries.size()));
   }
   fuzz::Require(dialog.m_nSelected < static_cast<int>(dialog.m_aLanguageEntries.size()));
+  // A catalogue read many times has its sections kept by the machine until another file is
+  // read: reading one here lets them go within this input, so that the input frees what it
+  // allocated (libFuzzer runs every input that does not a second time, to look for a leak).
+  sim->ProfileString(kOther, "", "", "", 1);
   app::ResetContext();
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "os/system.h"
+#include "os/ui_port.h"
 #include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan_machine.h"
 #include "tools/setupsim/scenario.h"
@@ -39,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scenario->mediumFolder = EmptyMedium();
   setupsim::PlanMachine machine;
   std::string prepareError;
-  fuzz::Require(setupsim::PrepareMachine(*scenario, machine, &prepareError));
+  // setupsim makes the machine the launcher's ports before setting it up (the name of the
+  // guard against a second setup is read through them), and so does this.
+  os::SetSystem(&machine);
+  os::SetUi(&machine);
+  const bool prepared = setupsim::PrepareMachine(*scenario, machine, &prepareError);
+  os::SetSystem(nullptr);
+  os::SetUi(nullptr);
+  fuzz::Require(prepared);
   return 0;
 }

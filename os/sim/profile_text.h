@@ -47,7 +47,7 @@ const ProfileKey* FindProfileKey(const ProfileSection& section, const std::strin
 // The value of `key` in the first section named `section` of the file's bytes (decoded as
 // DecodeProfile does), as FindProfileKey on ParseProfile's sections answers it: nullopt when
 // the section or the key is missing or the key's line has no '='. It reads the text in
-// place, without building the sections: the simulated machine's reads take this path.
+// place, without building the sections: the simulated machine reads a file this way first.
 std::optional<std::string> LookUpProfile(const std::string& bytes, const std::string& section,
                                          const std::string& key, std::uint32_t codePage);
 std::string StripProfileQuotes(const std::string& value);

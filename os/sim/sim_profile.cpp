@@ -8,6 +8,7 @@
 //     base 0 does ("+"/"-", "0x" hex, "0o" octal, "0b" binary, leading digits only,
 //     modulo 2^32); an empty or missing value answers the default.
 #include <string>
+#include <vector>
 
 #include "os/sim/profile_text.h"
 #include "os/sim/sim_state.h"
@@ -51,6 +52,30 @@ std::string ProfileFileKey(const SimState& s, const std::string& file) {
   return key;
 }
 
+// The value of `key` in the file's bytes. A file is read in place, unless it has been read
+// many times in a row: then it is most likely a catalogue read key after key, hundreds of
+// times, so its sections are built once and kept per thread with the bytes and code page
+// they come from, and finding a key among them costs far less than reading the text again.
+// Both answer alike (os/sim/profile_text.h). Files read only a few times are not worth the
+// sections' allocations.
+std::optional<std::string> LookUpInBytes(const std::string& bytes, const std::string& section,
+                                         const std::string& key, std::uint32_t codePage) {
+  struct Last {
+    std::string bytes;
+    std::uint32_t codePage = 0;
+    std::size_t reads = 0;                 // in a row, this one included
+    std::vector<ProfileSection> sections;  // empty until kReadsBeforeSections
+  };
+  constexpr std::size_t kReadsBeforeSections = 16;
+  thread_local Last last;
+  if (last.codePage != codePage || last.bytes != bytes) last = Last{bytes, codePage, 0, {}};
+  if (++last.reads < kReadsBeforeSections) return LookUpProfile(bytes, section, key, codePage);
+  if (last.sections.empty()) last.sections = ParseProfile(DecodeProfile(bytes, codePage));
+  const ProfileSection* inSection = FindProfileSection(last.sections, section, codePage);
+  const ProfileKey* answer = inSection ? FindProfileKey(*inSection, key, codePage) : nullptr;
+  return answer ? answer->value : std::nullopt;
+}
+
 // The value of the key, or nullopt when the file, the section or the key's value is missing.
 std::optional<std::string> LookUp(const SimState& s, const std::string& file,
                                   const std::string& section, const std::string& key) {
@@ -59,7 +84,7 @@ std::optional<std::string> LookUp(const SimState& s, const std::string& file,
   if (fileKey.empty()) return std::nullopt;
   auto found = s.files.find(fileKey);
   if (found == s.files.end() || found->second->directory) return std::nullopt;
-  return LookUpProfile(found->second->data, section, key, s.codePage);
+  return LookUpInBytes(found->second->data, section, key, s.codePage);
 }
 
 std::string ReadProfileString(const SimState& s, const std::string& file,

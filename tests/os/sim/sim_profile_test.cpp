@@ -21,6 +21,19 @@ std::string Utf16(const std::u16string& text) {
   return bytes;
 }
 
+// A file is read in place at first and from sections kept once it has been read many times
+// in a row: both readings must answer alike. Returns the answer.
+std::string ReadBothWays(SimMachine& m, const std::string& section, const std::string& key,
+                         const std::string& defaultValue, std::size_t bufferSize) {
+  m.WriteFileText("C:\\TEMP\\other.ini", "[Setup]\nName=other\n");
+  m.ProfileString("C:\\TEMP\\other.ini", "Setup", "Name", "", 256);  // another file read last
+  std::string inPlace = m.ProfileString(kIni, section, key, defaultValue, bufferSize);
+  for (int read = 2; read <= 20; ++read)
+    EXPECT_EQ(m.ProfileString(kIni, section, key, defaultValue, bufferSize), inPlace)
+        << "[" << section << "] " << key << ", read " << read;
+  return inPlace;
+}
+
 TEST(SimProfile, Lookups) {
   SimMachine m;
   m.WriteFileText(kIni,
@@ -37,21 +50,21 @@ TEST(SimProfile, Lookups) {
                   "Only=other\n"
                   "[setup]\n"
                   "Late=second section of the name\n");
-  EXPECT_EQ(m.ProfileString(kIni, "setup", "NAME", "d", 256), "  quoted  ");
-  EXPECT_EQ(m.ProfileString(kIni, " Setup ", " Name ", "d", 256), "  quoted  ");  // names trimmed
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Single", "d", 256), "x");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Mixed", "d", 256), "\"a'");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "NoValue", "d", 256), "d");  // no '=': no value
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Dup", "d", 256), "first");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", ";Note", "d", 256), "read as a key");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Only", "d", 256), "d");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Late", "d", 256), "d");  // the first section wins
-  EXPECT_EQ(m.ProfileString(kIni, "", "top", "d", 256), "before any section");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Missing", "def  ", 256), "def");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Missing", "\"q\"", 256), "q");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Single", "d", 1), "");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Dup", "d", 3), "fi");
-  EXPECT_EQ(m.ProfileString(kIni, "Setup", "Dup", "d", 0), "");
+  EXPECT_EQ(ReadBothWays(m, "setup", "NAME", "d", 256), "  quoted  ");
+  EXPECT_EQ(ReadBothWays(m, " Setup ", " Name ", "d", 256), "  quoted  ");  // names trimmed
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Single", "d", 256), "x");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Mixed", "d", 256), "\"a'");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "NoValue", "d", 256), "d");  // no '=': no value
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Dup", "d", 256), "first");
+  EXPECT_EQ(ReadBothWays(m, "Setup", ";Note", "d", 256), "read as a key");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Only", "d", 256), "d");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Late", "d", 256), "d");  // the first section wins
+  EXPECT_EQ(ReadBothWays(m, "", "top", "d", 256), "before any section");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Missing", "def  ", 256), "def");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Missing", "\"q\"", 256), "q");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Single", "d", 1), "");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Dup", "d", 3), "fi");
+  EXPECT_EQ(ReadBothWays(m, "Setup", "Dup", "d", 0), "");
 }
 
 TEST(SimProfile, WhereTheFileIsLookedFor) {
@@ -83,6 +96,14 @@ TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {
   EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x93\xFA\x96\x7B");
   m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u4e2d\r\n"));  // a file rewritten is read anew
   EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x92\x86");
+  for (int read = 0; read < 20; ++read)  // until the file's sections are kept
+    EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x92\x86");
+  m.WriteFileText(kIni, Utf16(u"[S]\r\nName=\u65e5\r\n"));  // the same size, another text
+  EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x93\xFA");
+  for (int read = 0; read < 20; ++read)
+    EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "\x93\xFA");
+  m.SetCodePage(1252);  // the same bytes in another code page
+  EXPECT_EQ(m.ProfileString(kIni, "S", "Name", "d", 256), "?");
 }
 
 TEST(SimProfile, Integers) {

@@ -4,9 +4,9 @@
 # desktop on it, STARTUPINFO.lpDesktop). A box there would never be answered. A quiet run that meets a
 # block rule ends at once with 1638 and writes the block text to the setup log instead of
 # showing it; an interactive run that would need the language dialog ends at once with the
-# launcher's 536870915. Neither starts the installer.
+# launcher's 536870915. Neither starts the installer. The block record is written in the
+# registry view of the build under test, so the shipped i686 build runs it too.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
-e2e_written_for_x64_view "the block record in HKLM\\SOFTWARE"
 e2e_start_wine
 e2e_require_file runexit.exe "$RUNEXIT_EXE"
 e2e_new_medium
@@ -42,7 +42,7 @@ INI
 e2e_medium_file setup.icf </dev/null
 KEY='HKLM\SOFTWARE\E2E Vendor\Unseen Versions'
 e2e_wine "$E2E_TIMEOUT" reg add "$KEY" /v Agent /t REG_BINARY /d 0000000000000000000B2C0105 \
-  /reg:64 /f >/dev/null || e2e_fail "reg add $KEY failed"
+  "$(e2e_setup_reg_view)" /f >/dev/null || e2e_fail "reg add $KEY failed"
 
 # run_unseen ARGS...: setup.exe on the unseen station; SETUP_EXIT and SETUP_SECONDS.
 run_unseen() {
@@ -72,7 +72,7 @@ expect_log "not shown, the window station is not visible: Version 11.0 of Test A
 expect_log "window station not visible"
 
 # Interactive on a medium of two languages: the language dialog would wait for ever.
-e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f /reg:64 >/dev/null 2>&1 || true
+e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f "$(e2e_setup_reg_view)" >/dev/null 2>&1 || true
 sed -i 's/^MultiLanguage=0/MultiLanguage=1/' "$MEDIUM_DIR/setup.inf"
 mkdir -p "$MEDIUM_DIR/1033" "$MEDIUM_DIR/1036"
 run_unseen

@@ -87,8 +87,7 @@ int StopForPathTooLong(const std::string& launcherPath) {
   // The catalogue lies in the folder that cannot be named: the text is the launcher's own.
   const std::string text =
       std::string("Setup cannot continue: the path of ") + what + " is longer than 259 characters.";
-  if (!Ctx().quiet && !InformUnseen("InitInstance", text, false))
-    fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  if (!Ctx().quiet) InformUser("InitInstance", text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return StopWith(Ending::kPathTooLong);
 }
@@ -293,8 +292,7 @@ int CSetupApp::ChoosePackage() {
   bool medium = fw::FileExists(c.setupInfPath);
   if (medium)
     WriteSetupLog("ChoosePackage - refused: setup.inf names no package (%s)", "MSIPKG, MINORPKG");
-  if (!c.quiet && medium && !InformUnseen("ChoosePackage", ui::kStringSetupCannotContinue, false))
-    fw::AppMessageBox(ui::kStringSetupCannotContinue, os::kMbOk);
+  if (!c.quiet && medium) InformUser("ChoosePackage", ui::kStringSetupCannotContinue, os::kMbOk);
   return StopAndReport(medium ? Ending::kNoPackage : Ending::kNoMedium);
 }
 

@@ -8,7 +8,6 @@
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/unseen.h"
-#include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/registry.h"
 #include "fw/text.h"
@@ -67,8 +66,7 @@ constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 // Tells the user (unless quiet) and the status host that the platform is refused.
 int RefusePlatform(const std::string& text) {
   app::WriteSetupLog("CheckPlatform - refused: %s", text);
-  if (!Ctx().quiet && !app::InformUnseen("CheckPlatform", text, false))
-    fw::AppMessageBox(text, os::kMbOk | os::kMbIconError);
+  if (!Ctx().quiet) app::InformUser("CheckPlatform", text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return 0;
 }

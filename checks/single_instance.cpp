@@ -4,7 +4,6 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/unseen.h"
-#include "fw/application.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
 #include "medium/medium.h"
@@ -27,8 +26,7 @@ int CheckSingleInstance(const std::string& productDisplayName, os::Handle* insta
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgAnotherSetupRunning),
                           "", fw::kPathBuffer);
     text = fw::FormatText(app::CatalogueLineBreaks(text), {name});
-    if (!text.empty() && !app::InformUnseen("CheckSingleInstance", text, false))
-      fw::AppMessageBox(text, os::kMbOk);
+    if (!text.empty()) app::InformUser("CheckSingleInstance", text, os::kMbOk);
   }
   return 1;
 }

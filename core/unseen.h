@@ -5,6 +5,7 @@
 // a question ends the run at once (Ending::kNoOneToAnswer).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -16,5 +17,10 @@ bool NoOneSees();
 // setup log, under `who` (the step that wanted to show it), and, when `report`, as the
 // failure status to a master setup or status host; the caller shows nothing.
 bool InformUnseen(const char* who, const std::string& text, bool report);
+
+// A box that only informs the interactive user: shown (`boxFlags`) where someone sees it,
+// otherwise written to the setup log under `who`. Whether a quiet run shows it at all is
+// the caller's to decide.
+void InformUser(const char* who, const std::string& text, std::uint32_t boxFlags);
 
 }  // namespace app

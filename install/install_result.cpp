@@ -103,8 +103,7 @@ void HandleStartFailure(WorkerRun& run) {
         fw::TrimRight(fw::SystemErrorText(run.resultCode)
                           .value_or("System error " + std::to_string(run.resultCode) + ".")) +
         "\r\n\r\n" + kStartFailureAdvice;
-    if (!app::InformUnseen("InstallWorker", box, false))
-      fw::AppMessageBox(box, os::kMbOk | os::kMbIconError);
+    app::InformUser("InstallWorker", box, os::kMbOk | os::kMbIconError);
   }
   cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);

@@ -8,19 +8,7 @@
 #include <string.h>
 #include <windows.h>
 
-/* The text after the first word of a command line, honouring double quotes. */
-static char* SkipWord(char* text) {
-  int quoted = 0;
-  while (*text == ' ' || *text == '\t') ++text;
-  for (; *text != '\0'; ++text) {
-    if (*text == '"')
-      quoted = !quoted;
-    else if (!quoted && (*text == ' ' || *text == '\t'))
-      break;
-  }
-  while (*text == ' ' || *text == '\t') ++text;
-  return text;
-}
+#include "tests/e2e/tools/skip_word.h"
 
 static HWND CreateHiddenWindow(HINSTANCE instance) {
   WNDCLASSA windowClass;

@@ -18,19 +18,7 @@
 /* windows.h first: psapi.h uses its types. */
 #include <psapi.h>
 
-/* The text after the first word of a command line, honouring double quotes. */
-static char* SkipWord(char* text) {
-  int quoted = 0;
-  while (*text == ' ' || *text == '\t') ++text;
-  for (; *text != '\0'; ++text) {
-    if (*text == '"')
-      quoted = !quoted;
-    else if (!quoted && (*text == ' ' || *text == '\t'))
-      break;
-  }
-  while (*text == ' ' || *text == '\t') ++text;
-  return text;
-}
+#include "tests/e2e/tools/skip_word.h"
 
 int main(void) {
   char* program = SkipWord(GetCommandLineA());

@@ -16,19 +16,7 @@
 #include <string.h>
 #include <windows.h>
 
-/* The text after the first word of a command line, honouring double quotes. */
-static char* SkipWord(char* text) {
-  int quoted = 0;
-  while (*text == ' ' || *text == '\t') ++text;
-  for (; *text != '\0'; ++text) {
-    if (*text == '"')
-      quoted = !quoted;
-    else if (!quoted && (*text == ' ' || *text == '\t'))
-      break;
-  }
-  while (*text == ' ' || *text == '\t') ++text;
-  return text;
-}
+#include "tests/e2e/tools/skip_word.h"
 
 /* A window station no one sees, with a desktop "Default"; its name goes to `desktop` as
  * "<station>\Default". 0 when it cannot be made. */

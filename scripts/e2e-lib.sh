@@ -228,6 +228,19 @@ INI
   e2e_medium_file setup.icf </dev/null
 }
 
+# A fresh medium of the smallest install: a setup.inf that names the product "Test Agent"
+# and the package agent.msi, the catalogue, and a recording msiexec.exe.
+e2e_agent_medium() {
+  e2e_new_medium
+  e2e_add_recording_msiexec
+  e2e_medium_file setup.inf <<'INF'
+[Setup]
+ProductName=Test Agent
+MSIPKG=agent.msi
+INF
+  e2e_medium_catalogue
+}
+
 e2e_host_ini_path() { echo "$(e2e_drive_c)/windows/HOST.INI"; }
 
 e2e_host_ini_exists() {

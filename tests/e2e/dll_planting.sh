@@ -62,14 +62,7 @@ case_control_loads_planted() {
 case_quiet_install() {
   local icf_head=${1%%$'\n'*}
   e2e_log "--- quiet run to the installer with planted DLLs, setup.icf: ${icf_head:-empty}"
-  e2e_new_medium
-  e2e_add_recording_msiexec
-  e2e_medium_file setup.inf <<'INF'
-[Setup]
-ProductName=Test Agent
-MSIPKG=agent.msi
-INF
-  e2e_medium_catalogue
+  e2e_agent_medium
   printf '%s' "$1" | e2e_medium_file setup.icf
   plant_into "$MEDIUM_DIR"
   WINEDLLOVERRIDES="$(plant_overrides)" e2e_run_setup /q

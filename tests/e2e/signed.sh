@@ -74,14 +74,7 @@ done
 
 # And it runs: an unattended install hands over to the installer and ends with its code.
 SETUP_EXE=$signed
-e2e_new_medium
-e2e_add_recording_msiexec
-e2e_medium_file setup.inf <<'INF'
-[Setup]
-ProductName=Test Agent
-MSIPKG=agent.msi
-INF
-e2e_medium_catalogue
+e2e_agent_medium
 e2e_run_setup /q
 e2e_expect_exit 0
 grep -q '^cmdline=.*agent\.msi' "$MEDIUM_DIR/record.txt" 2>/dev/null ||

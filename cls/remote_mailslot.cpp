@@ -59,26 +59,32 @@ std::string CutEscaped(const std::string& text, std::size_t budget) {
 
 std::string Unescape(const std::string& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // Plain runs are copied whole; a backslash takes the character after it.
+    const std::size_t escape = std::min(text.find('\\', i), text.size());
+    out.append(text, i, escape - i);
+    if (escape + 1 >= text.size()) {
+      out.append(text, escape, std::string::npos);
+      break;
     }
-    char c = text[++i];
+    const char c = text[escape + 1];
     out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    i = escape + 2;
   }
   return out;
 }
 
 std::vector<std::string> SplitTabs(const std::string& data) {
-  std::vector<std::string> fields(1);
-  for (char c : data) {
-    if (c == '\t')
-      fields.emplace_back();
-    else
-      fields.back() += c;
+  std::vector<std::string> fields;
+  fields.reserve(13);  // the most a status message has
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = data.find('\t', start);
+    fields.push_back(
+        data.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
   }
-  return fields;
 }
 
 bool ParseNumber(const std::string& text, std::uint32_t* value) {
@@ -164,8 +170,10 @@ std::string EncodeStatusToFit(const StatusMessage& message, std::size_t maxBytes
 }
 
 std::optional<StatusMessage> DecodeStatus(const std::string& data) {
-  std::vector<std::string> f = SplitTabs(data);
   // Layout 1 has eleven fields; layout 2 appends the run and the sequence number.
+  const auto tabs = std::count(data.begin(), data.end(), '\t');
+  if (tabs != 10 && tabs != 12) return std::nullopt;
+  std::vector<std::string> f = SplitTabs(data);
   const bool layout2 = f.size() == 13 && f[1] == "2";
   if (!layout2 && (f.size() != 11 || f[1] != "1")) return std::nullopt;
   if (f[0] != "SETUPSTATUS" || f[2].size() != 1) return std::nullopt;

@@ -1,5 +1,8 @@
 #include "core/cmdline.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "fw/text.h"
 
 namespace app {
@@ -11,16 +14,13 @@ struct Token {
   std::size_t end;
 };
 
+// The words of the text: runs of anything but a blank. (The searches are the string's own,
+// so that a long command line is read a run at a time, not a character at a time.)
 std::vector<Token> SplitAtBlanks(const std::string& text) {
   std::vector<Token> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    std::size_t end = text.find(' ', i);
-    if (end == std::string::npos) end = text.size();
+  for (std::size_t i = text.find_first_not_of(' '); i != std::string::npos;
+       i = text.find_first_not_of(' ', i)) {
+    std::size_t end = std::min(text.find(' ', i), text.size());
     tokens.push_back({i, end});
     i = end;
   }
@@ -28,41 +28,48 @@ std::vector<Token> SplitAtBlanks(const std::string& text) {
 }
 
 bool OpensOrClosesQuote(const std::string& text, const Token& t) {
+  const std::string_view word(text.data() + t.begin, t.end - t.begin);
   std::size_t quotes = 0;
-  for (std::size_t i = t.begin; i < t.end; ++i)
-    if (text[i] == '"') ++quotes;
+  for (std::size_t q = word.find('"'); q != std::string_view::npos; q = word.find('"', q + 1))
+    ++quotes;
   return quotes % 2 == 1;
 }
 
-// The text without [begin, end) and one blank beside it.
-std::string WithoutSpan(const std::string& text, std::size_t begin, std::size_t end) {
-  if (begin > 0 && text[begin - 1] == ' ')
+// The words tokens[first..last] joined by one blank, as the item's buffer holds them: a run
+// of blanks inside a group counts once.
+std::string JoinedWords(const std::string& text, const std::vector<Token>& tokens,
+                        std::size_t first, std::size_t last) {
+  std::string words;
+  words.reserve(std::min(tokens[last].end - tokens[first].begin, CCmdLineArgs::kMaxItem));
+  for (std::size_t i = first; i <= last && words.size() < CCmdLineArgs::kMaxItem; ++i) {
+    if (i > first) words += ' ';
+    words.append(text, tokens[i].begin,
+                 std::min(tokens[i].end - tokens[i].begin, CCmdLineArgs::kMaxItem - words.size()));
+  }
+  return words;
+}
+
+// Takes [begin, end) and one blank beside it out of the text.
+void EraseSpan(std::string* text, std::size_t begin, std::size_t end) {
+  if (begin > 0 && (*text)[begin - 1] == ' ')
     --begin;
-  else if (end < text.size() && text[end] == ' ')
+  else if (end < text->size() && (*text)[end] == ' ')
     ++end;
-  return text.substr(0, begin) + text.substr(end);
+  text->erase(begin, end - begin);
 }
 
 }  // namespace
 
-CCmdLineArgs::CCmdLineArgs(const std::string& text, char switchChar) {
-  std::vector<Token> tokens = SplitAtBlanks(text);
-  int positional = 0;
+CCmdLineArgs::CCmdLineArgs(const std::string& text, char switchChar) : switchChar_(switchChar) {
+  const std::vector<Token> tokens = SplitAtBlanks(text);
+  items_.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    Token item = tokens[i];
+    const std::size_t first = i;
     if (OpensOrClosesQuote(text, tokens[i])) {
-      while (i + 1 < tokens.size()) {
-        item.end = tokens[++i].end;
-        if (OpensOrClosesQuote(text, tokens[i])) break;
-      }
+      while (i + 1 < tokens.size())
+        if (OpensOrClosesQuote(text, tokens[++i])) break;
     }
-    // Blanks inside a group count once, as the words were joined by one blank.
-    std::string words;
-    for (const Token& t : SplitAtBlanks(text.substr(item.begin, item.end - item.begin)))
-      words += (words.empty() ? "" : " ") + text.substr(item.begin + t.begin, t.end - t.begin);
-    words = fw::CutToBuffer(words, kMaxItem + 1);
-    items_.push_back({item.begin, item.end, words});
-    AddItem(words, switchChar, &positional);
+    items_.push_back({tokens[first].begin, tokens[i].end, JoinedWords(text, tokens, first, i)});
   }
 }
 
@@ -74,29 +81,32 @@ void CCmdLineArgs::SplitSwitch(const std::string& item, std::string* key, std::s
     return;
   }
   // The closing quote is dropped; the value runs from just after the opening one.
-  std::string body = item;
-  if (body.back() == '"') body.pop_back();
+  std::size_t valueEnd = item.back() == '"' ? item.size() - 1 : item.size();
   *key = item.substr(1, quote - 1);
-  *value = quote + 1 <= body.size() ? body.substr(quote + 1) : "";
+  *value = quote + 1 <= valueEnd ? item.substr(quote + 1, valueEnd - quote - 1) : "";
 }
 
-void CCmdLineArgs::AddItem(const std::string& item, char switchChar, int* positional) {
-  if (item.empty() || item[0] != switchChar) {
-    options_["#" + std::to_string((*positional)++)] = item;
-    return;
+std::optional<std::string> CCmdLineArgs::OptionValue(const std::string& key) const {
+  std::optional<std::string> found;
+  int positional = 0;
+  for (const Item& item : items_) {
+    if (item.text[0] != switchChar_) {
+      if (key == "#" + std::to_string(positional++)) found = item.text;
+      continue;
+    }
+    if (item.text.size() == 1) continue;  // a switch character alone is no option
+    std::string itemKey;
+    std::string value;
+    SplitSwitch(item.text, &itemKey, &value);
+    if (itemKey == key) found = value;
   }
-  if (item.size() == 1) return;
-  std::string key;
-  std::string value;
-  SplitSwitch(item, &key, &value);
-  options_[key] = value;
+  return found;
 }
 
 bool CCmdLineArgs::GetOption(const std::string& key, std::string* value,
                              const char* fallback) const {
-  auto it = options_.find(key);
-  if (it != options_.end()) {
-    *value = it->second;
+  if (std::optional<std::string> found = OptionValue(key)) {
+    *value = *found;
     return true;
   }
   if (fallback != nullptr) *value = fallback;
@@ -123,7 +133,7 @@ SwitchReading ReadSwitches(const std::string& text) {
       // A later /r replaces an earlier one: the first seen going backwards counts.
       if (!reading.statusHost) reading.host = value;
       reading.statusHost = true;
-      reading.installerArgs = WithoutSpan(reading.installerArgs, it->begin, it->end);
+      EraseSpan(&reading.installerArgs, it->begin, it->end);
     }
   }
   return reading;
@@ -138,11 +148,12 @@ std::string MaskSecrets(const std::string& text) {
   CCmdLineArgs args(text, '/');
   const std::vector<CCmdLineArgs::Item>& items = args.Items();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    std::size_t equals = text.find('=', it->begin);
-    if (equals == std::string::npos || equals >= it->end) continue;
-    std::string name = fw::ToLowerAscii(text.substr(it->begin, equals - it->begin));
+    const std::string_view item(text.data() + it->begin, it->end - it->begin);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string name = fw::ToLowerAscii(std::string(item.substr(0, equals)));
     if (name.find("password") == std::string::npos) continue;
-    out = out.substr(0, equals + 1) + "***" + out.substr(it->end);
+    out.replace(it->begin + equals + 1, item.size() - equals - 1, "***");
   }
   return out;
 }

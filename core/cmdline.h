@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,9 @@ class CCmdLineArgs {
   CCmdLineArgs(const std::string& text, char switchChar);
 
   bool HasOption(char key) const { return HasOption(std::string(1, key)); }
-  bool HasOption(const std::string& key) const { return options_.count(key) != 0; }
-  // Copies the value when the key is present; otherwise sets it to `fallback` when given.
+  bool HasOption(const std::string& key) const { return OptionValue(key).has_value(); }
+  // Copies the value when the key is present (a later item replaces an earlier one);
+  // otherwise sets it to `fallback` when given.
   bool GetOption(const std::string& key, std::string* value, const char* fallback) const;
 
   // One item as it stands in the text: [begin, end) of the text, and its (cut) words.
@@ -35,9 +36,11 @@ class CCmdLineArgs {
   static constexpr std::size_t kMaxItem = 259;  // an item is assembled in 260 bytes
 
  private:
-  void AddItem(const std::string& item, char switchChar, int* positional);
+  // Options are looked up in the items when asked for: the launcher itself walks the items,
+  // so a table of them made for every reading would be work for nothing.
+  std::optional<std::string> OptionValue(const std::string& key) const;
 
-  std::map<std::string, std::string> options_;
+  char switchChar_;
   std::vector<Item> items_;
 };
 

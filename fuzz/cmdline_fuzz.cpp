@@ -8,21 +8,24 @@
 #include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
+#include "fw/text.h"
 #include "os/constants.h"
 #include "os/sim/sim_machine.h"
 
 namespace {
 
-// The medium and HOST.INI, configured once and reset per input, so that no input sees the
-// log of earlier ones.
+// The medium and a configuration file for ICFPATH to name, made once and reset per input.
+// The medium names no installer log and there is no HOST.INI: what the launcher does with
+// those does not depend on the command line (only whether it gets there does), and writing
+// a log and deleting a file for every input would be most of the target's time. The text a
+// log would get, the command line with its passwords masked, is checked below.
 os::SimMachine& Machine() {
   static os::SimMachine* sim = nullptr;
   if (sim == nullptr) {
     sim = new os::SimMachine;
     sim->SetModuleFileName("D:\\setup.exe");
-    sim->WriteFileText("D:\\setup.inf", "[Setup]\r\nLogFile=setup.log\r\n");
+    sim->WriteFileText("D:\\setup.inf", "[Setup]\r\n");
     sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");
-    sim->WriteFileText("C:\\WINDOWS\\HOST.INI", "[HostServer]\r\nName=MASTER01\r\n");
     sim->Checkpoint();
     os::SetSystem(sim);
     os::SetUi(sim);
@@ -63,15 +66,23 @@ void CheckAgainstWords(const std::string& text, const app::SetupContext& c) {
                   (os::sys().FileAttributes(path) != os::kInvalidFileAttributes ? path : ""));
 }
 
+bool ContainsNoCase(const std::string& text, const std::string& lowerPart) {
+  return fw::ToLowerAscii(text).find(lowerPart) != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   app::CCmdLineArgs args(text, '/');
-  for (const char* key : {"q", "l", "r", "#0", "#1"}) {
-    std::string value;
-    if (args.GetOption(key, &value, nullptr)) fuzz::Require(value.size() <= 259);
-  }
+  for (const app::CCmdLineArgs::Item& item : args.Items())
+    fuzz::Require(!item.text.empty() && item.text.size() <= app::CCmdLineArgs::kMaxItem &&
+                  item.begin < item.end && item.end <= text.size());
+  std::string value;
+  if (args.GetOption("r", &value, nullptr))
+    fuzz::Require(value.size() < app::CCmdLineArgs::kMaxItem);
+  // Masking for the logs changes nothing but the values of passwords.
+  if (!ContainsNoCase(text, "password")) fuzz::Require(app::MaskSecrets(text) == text);
 
   Machine();
   app::ResetContext();

@@ -9,44 +9,43 @@ namespace app {
 
 namespace {
 
-struct Token {
-  std::size_t begin;
-  std::size_t end;
-};
-
-// The words of the text: runs of anything but a blank. (The searches are the string's own,
-// so that a long command line is read a run at a time, not a character at a time.)
-std::vector<Token> SplitAtBlanks(const std::string& text) {
-  std::vector<Token> tokens;
-  for (std::size_t i = text.find_first_not_of(' '); i != std::string::npos;
-       i = text.find_first_not_of(' ', i)) {
-    std::size_t end = std::min(text.find(' ', i), text.size());
-    tokens.push_back({i, end});
-    i = end;
-  }
-  return tokens;
+// The end of the word that begins at `begin`: the next blank or the end of the text. (The
+// searches are the string's own, so that a long command line is read a run at a time.)
+std::size_t WordEnd(const std::string& text, std::size_t begin) {
+  return std::min(text.find(' ', begin), text.size());
 }
 
-bool OpensOrClosesQuote(const std::string& text, const Token& t) {
-  const std::string_view word(text.data() + t.begin, t.end - t.begin);
+std::size_t CountWords(const std::string& text) {
+  std::size_t words = 0;
+  for (std::size_t i = text.find_first_not_of(' '); i != std::string::npos;
+       i = text.find_first_not_of(' ', WordEnd(text, i)))
+    ++words;
+  return words;
+}
+
+bool OpensOrClosesQuote(const std::string& text, std::size_t begin, std::size_t end) {
+  const std::string_view word(text.data() + begin, end - begin);
   std::size_t quotes = 0;
   for (std::size_t q = word.find('"'); q != std::string_view::npos; q = word.find('"', q + 1))
     ++quotes;
   return quotes % 2 == 1;
 }
 
-// The words tokens[first..last] joined by one blank, as the item's buffer holds them: a run
-// of blanks inside a group counts once.
-std::string JoinedWords(const std::string& text, const std::vector<Token>& tokens,
-                        std::size_t first, std::size_t last) {
-  std::string words;
-  words.reserve(std::min(tokens[last].end - tokens[first].begin, CCmdLineArgs::kMaxItem));
-  for (std::size_t i = first; i <= last && words.size() < CCmdLineArgs::kMaxItem; ++i) {
-    if (i > first) words += ' ';
-    words.append(text, tokens[i].begin,
-                 std::min(tokens[i].end - tokens[i].begin, CCmdLineArgs::kMaxItem - words.size()));
-  }
-  return words;
+// Adds a word to an item as its buffer holds it: at most kMaxItem bytes.
+void AppendCut(std::string* item, const std::string& text, std::size_t begin, std::size_t end) {
+  if (item->size() >= CCmdLineArgs::kMaxItem) return;
+  item->append(text, begin, std::min(end - begin, CCmdLineArgs::kMaxItem - item->size()));
+}
+
+// The key of a switch item: the character after the switch character, or, when the item
+// holds a quote, everything up to it ("/l\"a b\"" has "l").
+std::string_view SwitchKey(const std::string& item) {
+  const std::size_t quote = item.find('"');
+  return std::string_view(item).substr(1, quote == std::string::npos ? 1 : quote - 1);
+}
+
+bool IsKeyNoCase(std::string_view key, char lower) {
+  return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
 }
 
 // Takes [begin, end) and one blank beside it out of the text.
@@ -61,15 +60,23 @@ void EraseSpan(std::string* text, std::size_t begin, std::size_t end) {
 }  // namespace
 
 CCmdLineArgs::CCmdLineArgs(const std::string& text, char switchChar) : switchChar_(switchChar) {
-  const std::vector<Token> tokens = SplitAtBlanks(text);
-  items_.reserve(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const std::size_t first = i;
-    if (OpensOrClosesQuote(text, tokens[i])) {
-      while (i + 1 < tokens.size())
-        if (OpensOrClosesQuote(text, tokens[++i])) break;
+  items_.reserve(CountWords(text));  // at most one item a word
+  for (std::size_t begin = text.find_first_not_of(' '); begin != std::string::npos;) {
+    std::size_t end = WordEnd(text, begin);
+    std::string item;
+    AppendCut(&item, text, begin, end);
+    if (OpensOrClosesQuote(text, begin, end)) {
+      // The group's words joined by one blank: a run of blanks inside it counts once.
+      for (std::size_t next = text.find_first_not_of(' ', end); next != std::string::npos;
+           next = text.find_first_not_of(' ', end)) {
+        end = WordEnd(text, next);
+        if (item.size() < kMaxItem) item += ' ';
+        AppendCut(&item, text, next, end);
+        if (OpensOrClosesQuote(text, next, end)) break;
+      }
     }
-    items_.push_back({tokens[first].begin, tokens[i].end, JoinedWords(text, tokens, first, i)});
+    items_.push_back({begin, end, std::move(item)});
+    begin = text.find_first_not_of(' ', end);
   }
 }
 
@@ -82,23 +89,26 @@ void CCmdLineArgs::SplitSwitch(const std::string& item, std::string* key, std::s
   }
   // The closing quote is dropped; the value runs from just after the opening one.
   std::size_t valueEnd = item.back() == '"' ? item.size() - 1 : item.size();
-  *key = item.substr(1, quote - 1);
+  *key = std::string(SwitchKey(item));
   *value = quote + 1 <= valueEnd ? item.substr(quote + 1, valueEnd - quote - 1) : "";
 }
 
 std::optional<std::string> CCmdLineArgs::OptionValue(const std::string& key) const {
   std::optional<std::string> found;
+  const bool positionalKey = !key.empty() && key[0] == '#';
   int positional = 0;
   for (const Item& item : items_) {
     if (item.text[0] != switchChar_) {
-      if (key == "#" + std::to_string(positional++)) found = item.text;
+      if (positionalKey && key == "#" + std::to_string(positional)) found = item.text;
+      ++positional;
       continue;
     }
-    if (item.text.size() == 1) continue;  // a switch character alone is no option
+    // A switch character alone is no option.
+    if (item.text.size() == 1 || SwitchKey(item.text) != key) continue;
     std::string itemKey;
     std::string value;
     SplitSwitch(item.text, &itemKey, &value);
-    if (itemKey == key) found = value;
+    found = value;
   }
   return found;
 }
@@ -121,17 +131,17 @@ SwitchReading ReadSwitches(const std::string& text) {
   // Backwards, so that the spans of earlier items stay where they are.
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (it->text.size() < 2 || it->text[0] != '/') continue;
-    std::string key;
-    std::string value;
-    CCmdLineArgs::SplitSwitch(it->text, &key, &value);
-    key = fw::ToLowerAscii(key);
-    if (key == "q" || fw::EqualsNoCase(it->text, "/passive")) {
+    const std::string_view key = SwitchKey(it->text);
+    if (IsKeyNoCase(key, 'q') || (it->text.size() == 8 && fw::EqualsNoCase(it->text, "/passive"))) {
       reading.quiet = true;
-    } else if (key == "l") {
+    } else if (IsKeyNoCase(key, 'l')) {
       reading.installerLog = true;
-    } else if (key == "r") {
+    } else if (IsKeyNoCase(key, 'r')) {
       // A later /r replaces an earlier one: the first seen going backwards counts.
-      if (!reading.statusHost) reading.host = value;
+      if (!reading.statusHost) {
+        std::string ignoredKey;
+        CCmdLineArgs::SplitSwitch(it->text, &ignoredKey, &reading.host);
+      }
       reading.statusHost = true;
       EraseSpan(&reading.installerArgs, it->begin, it->end);
     }
@@ -150,7 +160,7 @@ std::string MaskSecrets(const std::string& text) {
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const std::string_view item(text.data() + it->begin, it->end - it->begin);
     const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos || equals < 8) continue;  // too short to hold it
     std::string name = fw::ToLowerAscii(std::string(item.substr(0, equals)));
     if (name.find("password") == std::string::npos) continue;
     out.replace(it->begin + equals + 1, item.size() - equals - 1, "***");

@@ -44,6 +44,17 @@ inline bool OneJsonLine(const std::string& json) {
   return json.size() >= 2 && json.front() == '{' && json.back() == '}';
 }
 
+// Whether `part` is `whole` with some of its bytes taken out.
+inline bool IsTakenFrom(const std::string& part, const std::string& whole) {
+  std::size_t at = 0;
+  for (char c : part) {
+    at = whole.find(c, at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
 // A broken invariant is a finding: abort so the fuzzer keeps the input.
 inline void Require(bool condition) {
   if (!condition) std::abort();

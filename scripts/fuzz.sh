@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(cmdline format block_record strip_backslashes profile log_tail kdb_command guidll
+TARGETS=(cmdline parse_command_line format block_record strip_backslashes profile log_tail kdb_command guidll
   msiexec_line command_text language_list statusmon statusmon_datagram program_name
   setupsim_options)
 OUT=build/fuzz
@@ -22,7 +22,7 @@ export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Longest input per target where what the target reads has a bound: values and tokens are
 # read into 260- and 520-byte buffers, so inputs a little over twice the larger one reach
 # every cut, and longer ones only make each of the many reads of a file slower.
-declare -A MAX_LEN=([cmdline]=1100 [profile]=1100 [language_list]=1100)
+declare -A MAX_LEN=([cmdline]=1100 [parse_command_line]=1100 [profile]=1100 [language_list]=1100)
 
 build_targets() {
   cmake --preset fuzz >/dev/null

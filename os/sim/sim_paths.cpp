@@ -8,6 +8,7 @@
 // page (932: a trail byte may be 0x5C) are never taken for separators.
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "os/sim/sim_state.h"
 
@@ -175,8 +176,7 @@ static bool IsTrailingSeparator(std::uint32_t cp, const std::string& text) {
   return !text.empty() && IsSeparatorAt(cp, text, text.size() - 1);
 }
 
-std::string Canonical(std::uint32_t cp, const std::string& full) {
-  std::string c = full;
+std::string Canonical(std::uint32_t cp, std::string c) {
   while (c.size() > 1 && IsTrailingSeparator(cp, c)) {
     if (c.size() == 3 && c[1] == ':') break;  // a drive's root keeps its backslash
     if (c.size() <= 4 && c[0] == '\\' && c[1] == '\\' && (c[2] == '.' || c[2] == '?')) break;
@@ -214,13 +214,15 @@ std::string FolderOf(const std::string& path) {
   return last == std::string::npos ? std::string() : path.substr(0, last);
 }
 
+constexpr std::string_view kInvalidNameCharacters = "<>:\"|?*";
+
 std::uint32_t CheckPathCharacters(std::uint32_t cp, const std::string& full) {
   if (full.compare(0, 4, "\\\\?\\") == 0 || full.compare(0, 4, "\\\\.\\") == 0) return 0;
   for (std::size_t i = RootLength(cp, full); i < full.size();) {
     std::size_t n = CharLength(cp, full, i);
     auto c = static_cast<unsigned char>(full[i]);
     if (n == 1 &&
-        (c < 0x20 || std::string("<>:\"|?*").find(static_cast<char>(c)) != std::string::npos))
+        (c < 0x20 || kInvalidNameCharacters.find(static_cast<char>(c)) != std::string_view::npos))
       return kErrorInvalidName;
     i += n;
   }
@@ -232,7 +234,7 @@ std::string FileKey(const SimState& s, const std::string& full) {
   if (path.compare(0, 4, "\\\\?\\") == 0) {  // \\?\C:\x is C:\x, \\?\UNC\s\x is \\s\x
     path = path.compare(4, 4, "UNC\\") == 0 ? "\\\\" + path.substr(8) : path.substr(4);
   }
-  return Fold(s.codePage, Canonical(s.codePage, path));
+  return Fold(s.codePage, Canonical(s.codePage, std::move(path)));
 }
 
 std::shared_ptr<FileNode> FindNode(const SimState& s, const std::string& full) {

@@ -51,7 +51,7 @@ bool IsLeadByte(std::uint32_t codePage, unsigned char byte);
 // Length of the character that starts at text[i]: 2 for a complete double-byte one.
 std::size_t CharLength(std::uint32_t codePage, const std::string& text, std::size_t i);
 // ASCII letters folded to lower case; trail bytes of double-byte characters are left.
-std::string Fold(std::uint32_t codePage, const std::string& text);
+std::string Fold(std::uint32_t codePage, std::string text);
 // Fold(a) == Fold(b), compared in place (no copies).
 bool SameNoCase(std::uint32_t codePage, std::string_view a, std::string_view b);
 // The text as a buffer of bufferSize bytes holds it: at most bufferSize - 1 bytes.
@@ -382,7 +382,7 @@ bool NormalizePath(const SimState& s, const std::string& path, std::string* full
 // Length of the root of a full path: "C:\" 3, "\\server\share\" up to the share's end.
 std::size_t RootLength(std::uint32_t codePage, const std::string& full);
 // A full path without trailing backslashes (a drive root keeps its one).
-std::string Canonical(std::uint32_t codePage, const std::string& full);
+std::string Canonical(std::uint32_t codePage, std::string full);
 std::optional<std::string> ParentPath(std::uint32_t codePage, const std::string& full);
 std::string LastComponent(std::uint32_t codePage, const std::string& path);
 // Checks the characters of the path's components; 0 or kErrorInvalidName.

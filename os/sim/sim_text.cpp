@@ -15,6 +15,7 @@ namespace os {
 namespace sim {
 
 bool IsLeadByte(std::uint32_t codePage, unsigned char byte) {
+  if (byte < 0x81) return false;  // the lead bytes of every code page are above 0x80
   switch (codePage) {
     case 932:
       return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -32,8 +33,7 @@ std::size_t CharLength(std::uint32_t codePage, const std::string& text, std::siz
   return 1;
 }
 
-std::string Fold(std::uint32_t codePage, const std::string& text) {
-  std::string out = text;
+std::string Fold(std::uint32_t codePage, std::string out) {
   for (std::size_t i = 0; i < out.size();) {
     std::size_t n = CharLength(codePage, out, i);
     if (n == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');

@@ -26,6 +26,19 @@ const std::string& EmptyMedium() {
   return folder;
 }
 
+// One machine, made once and reset per input: making a machine costs several times what
+// setting one up does.
+setupsim::PlanMachine& Machine() {
+  static setupsim::PlanMachine* machine = nullptr;
+  if (machine == nullptr) {
+    machine = new setupsim::PlanMachine;
+    machine->Checkpoint();
+  }
+  machine->Reset();
+  machine->ClearEvents();
+  return *machine;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::Require(!scenario->mediumFolder.empty());
   scenario->mediumFolder = EmptyMedium();
-  setupsim::PlanMachine machine;
+  setupsim::PlanMachine& machine = Machine();
   std::string prepareError;
   // setupsim makes the machine the launcher's ports before setting it up (the name of the
   // guard against a second setup is read through them), and so does this.

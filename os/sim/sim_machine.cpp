@@ -210,6 +210,7 @@ void SimMachine::Set64BitWindows(bool on) {
       if (!v.second.first.empty()) back = v.second.first;
       UpdateDerivedEnv(s, v.first, v.second.second, back);
     }
+    DeriveRegistryIfDue(s);  // what the earlier configuration derived goes with the view
     s.hklm.subkeys["software"]->subkeys.erase("wow6432node");
   }
   ApplyDerivedRegistry(s);

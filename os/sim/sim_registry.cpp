@@ -42,7 +42,10 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
   return parts;
 }
 
-RegNode* RootNode(SimState& s, int root) { return root == 0 ? &s.hklm : &s.hkcu; }
+RegNode* RootNode(SimState& s, int root) {
+  DeriveRegistryIfDue(s);
+  return root == 0 ? &s.hklm : &s.hkcu;
+}
 
 RegNode* Walk(SimState& s, int root, const std::vector<std::string>& folded) {
   RegNode* node = RootNode(s, root);
@@ -341,7 +344,11 @@ void InitRegistry(SimState& s) {
   ApplyDerivedRegistry(s);
 }
 
-void ApplyDerivedRegistry(SimState& s) {
+void ApplyDerivedRegistry(SimState& s) { s.registryDerivationDue = true; }
+
+void DeriveRegistryIfDue(SimState& s) {
+  if (!s.registryDerivationDue) return;
+  s.registryDerivationDue = false;  // before the writes below, which use the registry
   const OsVersion& v = s.version;
   const std::string cv = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
   const std::string nt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";

@@ -128,6 +128,7 @@ void SimMachine::Checkpoint() {
   if (!s.handles.empty() || !s.regKeys.empty() || !s.loaded.empty() || !s.windows.empty() ||
       !s.waiters.empty() || running)
     throw std::logic_error("SimMachine::Checkpoint: the machine is not at rest");
+  DeriveRegistryIfDue(s);
   auto saved = std::make_shared<SimSnapshot>();
   saved->rest = static_cast<const SimData&>(s);
   std::map<const FileNode*, std::shared_ptr<const FileNode>> copies;

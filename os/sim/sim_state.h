@@ -265,6 +265,7 @@ struct SimData {
   std::set<std::string> regDenied;  // folded "0\SOFTWARE\X" (root digit, 64-bit view)
   std::map<RegKey, OpenRegKeyRec> regKeys;
   std::map<std::string, std::string> derivedRegistry;  // what the machine last derived
+  bool registryDerivationDue = false;  // the configuration changed since it was derived
   RegKey nextRegKey = 0x1000;
 
   // Programs and libraries (registered in their files).
@@ -417,7 +418,11 @@ void UpdateDerivedEnv(SimState& s, const std::string& name, const std::string& p
 
 // --- Registry (locked) ----------------------------------------------------------------
 void InitRegistry(SimState& s);
+// The registry values derived from the configuration (version, processor, language...)
+// follow it. A change of the configuration only marks them due; they are written when the
+// registry is next used, so that a machine configured in several steps derives them once.
 void ApplyDerivedRegistry(SimState& s);
+void DeriveRegistryIfDue(SimState& s);
 void ConfigSetValue(SimState& s, const std::string& keyPath, const std::string& name,
                     std::uint32_t type, const std::string& data);
 

@@ -283,32 +283,32 @@ std::string DerivedId(SimState& s, const std::string& keyPath, const std::string
   return Fold(s.codePage, keyPath) + "|" + Fold(s.codePage, name);
 }
 
-std::optional<std::string> CurrentData(SimState& s, const std::string& keyPath,
-                                       const std::string& name) {
-  RegNode* node = ConfigKey(s, keyPath, false);
-  RegValueRec* value = node ? FindValue(s, node, name) : nullptr;
-  if (!value) return std::nullopt;
-  return value->data;
-}
-
-bool StillDerived(SimState& s, const std::string& keyPath, const std::string& name) {
-  std::optional<std::string> current = CurrentData(s, keyPath, name);
-  if (!current) return true;
-  auto it = s.derivedRegistry.find(DerivedId(s, keyPath, name));
-  return it != s.derivedRegistry.end() && it->second == *current;
+// Whether the machine may write the value: it is missing, or holds what the machine last
+// derived. The key, when it exists, is given back so that it is found once.
+bool StillDerived(SimState& s, const std::string& keyPath, const std::string& name,
+                  const std::string& id, RegNode** key) {
+  *key = ConfigKey(s, keyPath, false);
+  const RegValueRec* value = *key ? FindValue(s, *key, name) : nullptr;
+  if (!value) return true;
+  auto it = s.derivedRegistry.find(id);
+  return it != s.derivedRegistry.end() && it->second == value->data;
 }
 
 void DerivedSet(SimState& s, const std::string& keyPath, const std::string& name,
                 std::uint32_t type, const std::string& data) {
-  if (!StillDerived(s, keyPath, name)) return;
-  SetValueOn(s, ConfigKey(s, keyPath, true), name, type, data);
-  s.derivedRegistry[DerivedId(s, keyPath, name)] = data;
+  const std::string id = DerivedId(s, keyPath, name);
+  RegNode* key = nullptr;
+  if (!StillDerived(s, keyPath, name, id, &key)) return;
+  SetValueOn(s, key ? key : ConfigKey(s, keyPath, true), name, type, data);
+  s.derivedRegistry[id] = data;
 }
 
 void DerivedDelete(SimState& s, const std::string& keyPath, const std::string& name) {
-  if (!StillDerived(s, keyPath, name)) return;
+  const std::string id = DerivedId(s, keyPath, name);
+  RegNode* key = nullptr;
+  if (!StillDerived(s, keyPath, name, id, &key)) return;
   ConfigDeleteValue(s, keyPath, name);
-  s.derivedRegistry.erase(DerivedId(s, keyPath, name));
+  s.derivedRegistry.erase(id);
 }
 
 }  // namespace

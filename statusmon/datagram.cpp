@@ -29,17 +29,14 @@ Datagram ReadDatagram(const std::string& data) {
     d.kind = DatagramKind::kNotText;
   } else if (std::optional<cls::StatusMessage> m = cls::DecodeStatus(data)) {
     d.kind = KnownForm(m->form) ? DatagramKind::kStatus : DatagramKind::kUnknownForm;
-    d.message = std::move(*m);
+    if (d.kind == DatagramKind::kStatus) d.message = std::move(*m);
   } else if (data.rfind(kMarker, 0) == 0 &&
              std::size_t(std::count(data.begin(), data.end(), '\t')) < kStatusFields - 1) {
     d.kind = DatagramKind::kCut;
   } else {
     d.kind = DatagramKind::kNotStatus;
   }
-  if (d.kind != DatagramKind::kStatus) {
-    d.excerpt = data.substr(0, kExcerptBytes);
-    d.message = cls::StatusMessage();
-  }
+  if (d.kind != DatagramKind::kStatus) d.excerpt.assign(data, 0, kExcerptBytes);
   return d;
 }
 
@@ -64,31 +61,43 @@ const char* KindName(DatagramKind kind) {
 std::string DescribeDatagram(const Datagram& d) {
   if (d.kind == DatagramKind::kStatus) return cls::DescribeStatus(d.message);
   std::string line = d.kind == DatagramKind::kNotStatus ? "raw" : KindName(d.kind);
-  line += ": " + Printable(d.excerpt);
-  if (d.excerpt.size() < d.size) line += " ... (" + std::to_string(d.size) + " bytes)";
+  line += ": ";
+  AppendPrintable(line, d.excerpt);
+  if (d.excerpt.size() < d.size) {
+    line += " ... (";
+    line += std::to_string(d.size);
+    line += " bytes)";
+  }
   return line;
 }
 
-std::string Printable(const std::string& data) {
-  static const char kHex[] = "0123456789abcdef";
+std::string Printable(std::string_view data) {
   std::string out;
-  out.reserve(data.size());
-  for (unsigned char c : data) {
+  AppendPrintable(out, data);
+  return out;
+}
+
+void AppendPrintable(std::string& out, std::string_view data) {
+  static const char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + data.size());
+  std::size_t plain = 0;  // the start of the printable bytes not yet appended
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x20 && c != 0x7f) continue;
+    out.append(data, plain, i - plain);
+    plain = i + 1;
     if (c == '\t') {
       out += "\\t";
     } else if (c == '\r') {
       out += "\\r";
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
     } else {
-      out += char(c);
+      const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out.append(hex, sizeof hex);
     }
   }
-  return out;
+  out.append(data, plain, std::string_view::npos);
 }
 
 }  // namespace statusmon

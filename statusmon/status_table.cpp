@@ -16,11 +16,11 @@ std::string Fold(const std::string& name) {
   return key;
 }
 
-std::string Bounded(const std::string& text, std::size_t max) { return text.substr(0, max); }
-
 // A name as a row shows it: printable and bounded.
 std::string ComputerName(const std::string& sent) {
-  return Printable(Bounded(sent, kMaxComputerName)).substr(0, kMaxComputerName);
+  std::string name = Printable(std::string_view(sent).substr(0, kMaxComputerName));
+  if (name.size() > kMaxComputerName) name.resize(kMaxComputerName);
+  return name;
 }
 
 // The outcome a message says, or kNotReported when it says none (a code the launcher
@@ -109,7 +109,7 @@ bool StatusTable::Number(Row& row, const cls::StatusMessage& m, bool* newest) {
       row.runs.erase(row.runs.begin());
     }
     RunSeen run;
-    run.run = m.run.substr(0, kMaxRunName);
+    run.run.assign(m.run, 0, kMaxRunName);
     row.runs.push_back(std::move(run));
     seen = row.runs.end() - 1;
   }
@@ -170,11 +170,16 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
   if (!newest) return row;
   row->code = m.code;
   row->level = m.level;
-  if (m.form == 'P') row->product = Bounded(m.productCode, kMaxRowText);
-  if (m.form == 'H') row->product = Bounded(m.source, kMaxRowText);
-  if (m.form != 'S') row->text = Bounded(m.text, kMaxRowText);
+  if (m.form == 'P') row->product.assign(m.productCode, 0, kMaxRowText);
+  if (m.form == 'H') row->product.assign(m.source, 0, kMaxRowText);
+  if (m.form != 'S') row->text.assign(m.text, 0, kMaxRowText);
   MachineState state = StateOf(m);
-  if (state == MachineState::kFailed) row->failure = m.form == 'S' ? "" : row->text;
+  if (state == MachineState::kFailed) {
+    if (m.form == 'S')
+      row->failure.clear();
+    else
+      row->failure = row->text;
+  }
   if (state != MachineState::kNotReported) SetState(*row, state);
   return row;
 }

@@ -330,6 +330,28 @@ TEST(StatusView, ShowsAttentionFirstAndCountsWhatDoesNotFit) {
   for (const std::string& line : small) EXPECT_LE(line.size(), 30u);
 }
 
+// A narrower view shows the wide view's lines cut at its width, texts with escapes included.
+TEST(StatusView, ANarrowViewCutsTheSameLines) {
+  StatusTable table;
+  Apply(table, Status("PC1", 26, 3, "Disk\tfull\r\non C:\\", 'P', "ZODI\\DEZ"), 1000);
+  Apply(table, Status("PC2", 38, 1, "\t\t\tstill \x80 running", 'T'), 2000);
+  Apply(table, Status("PC3", 4, 2, "", 'P', "PRODUCT\t1"), 3000);
+  Apply(table, Status("PC4", 5, 1, "\n"), 3500);
+  Apply(table, "SETUPSTATUS\t1\tT\r\n", 4000);
+  const std::vector<std::string> wide =
+      statusmon::RenderTable(table, 5000, "title", statusmon::ViewSize{400, 20});
+  for (std::size_t width = 0; width <= 140; ++width) {
+    const std::vector<std::string> narrow =
+        statusmon::RenderTable(table, 5000, "title", statusmon::ViewSize{width, 20});
+    ASSERT_EQ(narrow.size(), wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      std::string cut = wide[i].substr(0, width);
+      cut.erase(cut.find_last_not_of(' ') + 1);
+      EXPECT_EQ(narrow[i], cut) << "width " << width;
+    }
+  }
+}
+
 TEST(StatusView, AgesReadAtAGlance) {
   EXPECT_EQ(statusmon::Age(999), "0s");
   EXPECT_EQ(statusmon::Age(59999), "59s");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "fw/buffers.h"
@@ -80,15 +81,16 @@ constexpr std::size_t kMostFields = 13;
 
 // `data` split at its tabs into `fields`: how many fields it has, or 0 when it has more
 // than kMostFields. The fields are views of `data`, nothing is copied.
-std::size_t SplitTabs(std::string_view data, std::string_view (&fields)[kMostFields]) {
-  std::size_t count = 0;
-  for (std::size_t start = 0;;) {
-    if (count == kMostFields) return 0;
-    const std::size_t tab = data.find('\t', start);
-    fields[count++] = data.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    if (tab == std::string_view::npos) return count;
+std::size_t SplitTabs(const std::string& data, std::string_view (&fields)[kMostFields]) {
+  const char* start = data.data();
+  const char* const end = start + data.size();
+  for (std::size_t count = 0; count < kMostFields; ++count) {
+    const char* tab = static_cast<const char*>(std::memchr(start, '\t', std::size_t(end - start)));
+    fields[count] = std::string_view(start, std::size_t((tab != nullptr ? tab : end) - start));
+    if (tab == nullptr) return count + 1;
     start = tab + 1;
   }
+  return 0;
 }
 
 bool ParseNumber(std::string_view text, std::uint32_t* value) {

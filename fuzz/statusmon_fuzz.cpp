@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view);
   fuzz::Require(lines.size() <= view.height);
   for (const std::string& line : lines)
-    fuzz::Require(line.size() <= view.width && line.find_first_of("\r\n") == std::string::npos);
+    fuzz::Require(line.size() <= view.width && line.find('\r') == std::string::npos &&
+                  line.find('\n') == std::string::npos);
   return 0;
 }

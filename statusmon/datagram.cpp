@@ -1,6 +1,7 @@
 #include "statusmon/datagram.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace statusmon {
 
@@ -9,11 +10,14 @@ namespace {
 constexpr char kMarker[] = "SETUPSTATUS";
 constexpr std::size_t kStatusFields = 11;
 
+// The bytes that no text holds but NUL: the control characters other than the tab, and DEL.
+constexpr char kNotText[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15"
+    "\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f";
+
 bool IsText(const std::string& data) {
-  return std::none_of(data.begin(), data.end(), [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u < 0x20 && u != '\t') || u == 0x7f;
-  });
+  // strcspn stops at the first of them or at a NUL, which no text holds either.
+  return std::strcspn(data.c_str(), kNotText) == data.size();
 }
 
 bool KnownForm(char form) { return form == 'S' || form == 'T' || form == 'P' || form == 'H'; }

@@ -90,6 +90,7 @@ TEST(StatusDatagram, EachKindIsToldAndShownOnOneLine) {
       {std::string("SETUPSTATUS\t1\tS\t5\0\t1", 20), DatagramKind::kNotText,
        "not text: SETUPSTATUS\\t1\\tS\\t5\\x00\\t1"},
       {"line\r\nbreak", DatagramKind::kNotText, "not text: line\\r\\nbreak"},
+      {"rub out\x7f", DatagramKind::kNotText, "not text: rub out\\x7f"},
       {Status("PC1", 5, 1, "", 'X'), DatagramKind::kUnknownForm,
        "unknown form: SETUPSTATUS\\t1\\tX\\t5\\t1\\t\\t\\t\\t0\\t0\\tPC1"},
       // A sender name cannot forge a line of its own.

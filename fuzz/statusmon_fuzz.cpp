@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table.Expect("PC1");
   std::uint64_t ms = 0;
   std::vector<std::uint64_t> before;
+  before.reserve(4);
   std::string wrapped, numbered;  // one buffer each for every datagram
   for (const std::string& bytes : fuzz::SplitPresent(data, size, 8)) {
     // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.

@@ -1,6 +1,5 @@
 #include "statusmon/datagram.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace statusmon {
@@ -20,6 +19,14 @@ bool IsText(const std::string& data) {
   return std::strcspn(data.c_str(), kNotText) == data.size();
 }
 
+bool HasFewerTabs(const std::string& data, std::size_t most) {
+  std::size_t tabs = 0;
+  for (std::size_t at = data.find('\t'); at != std::string::npos && tabs < most;
+       at = data.find('\t', at + 1))
+    ++tabs;
+  return tabs < most;
+}
+
 bool KnownForm(char form) { return form == 'S' || form == 'T' || form == 'P' || form == 'H'; }
 
 }  // namespace
@@ -34,8 +41,7 @@ Datagram ReadDatagram(const std::string& data) {
   } else if (std::optional<cls::StatusMessage> m = cls::DecodeStatus(data)) {
     d.kind = KnownForm(m->form) ? DatagramKind::kStatus : DatagramKind::kUnknownForm;
     if (d.kind == DatagramKind::kStatus) d.message = std::move(*m);
-  } else if (data.rfind(kMarker, 0) == 0 &&
-             std::size_t(std::count(data.begin(), data.end(), '\t')) < kStatusFields - 1) {
+  } else if (data.rfind(kMarker, 0) == 0 && HasFewerTabs(data, kStatusFields - 1)) {
     d.kind = DatagramKind::kCut;
   } else {
     d.kind = DatagramKind::kNotStatus;

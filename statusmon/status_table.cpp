@@ -110,6 +110,7 @@ bool StatusTable::Number(Row& row, const cls::StatusMessage& m, bool* newest) {
     }
     RunSeen run;
     run.run.assign(m.run, 0, kMaxRunName);
+    row.runs.reserve(kRunsKept);
     row.runs.push_back(std::move(run));
     seen = row.runs.end() - 1;
   }

@@ -193,7 +193,9 @@ std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t now
     line += ", ";
     line += std::to_string(d.size);
     line += " bytes: ";
-    AppendPrintable(line, d.excerpt);
+    // As far as the width reaches, as with a row's text.
+    const std::size_t room = size.width > line.size() ? size.width - line.size() : 0;
+    AppendPrintable(line, std::string_view(d.excerpt).substr(0, room));
   }
   lines.emplace_back();
   lines.push_back(
@@ -202,9 +204,12 @@ std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t now
 
   std::vector<std::size_t> order(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
+  // Rows that compare the same keep the table's order.
+  std::sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
     int pa = Attention(rows[a].state), pb = Attention(rows[b].state);
-    return pa != pb ? pa < pb : rows[a].computer < rows[b].computer;
+    if (pa != pb) return pa < pb;
+    const int names = rows[a].computer.compare(rows[b].computer);
+    return names != 0 ? names < 0 : a < b;
   });
   std::size_t room = size.height > lines.size() ? size.height - lines.size() : 0;
   std::size_t shown = order.size() <= room ? order.size() : (room > 0 ? room - 1 : 0);

@@ -64,9 +64,9 @@ std::string Unescape(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     // Plain runs are copied whole; a backslash takes the character after it.
     const std::size_t escape = std::min(text.find('\\', i), text.size());
-    out.append(text, i, escape - i);
+    out.append(text.data() + i, escape - i);
     if (escape + 1 >= text.size()) {
-      out.append(text, escape, std::string::npos);
+      out.append(text.data() + escape, text.size() - escape);
       break;
     }
     const char c = text[escape + 1];

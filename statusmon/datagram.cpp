@@ -94,7 +94,7 @@ void AppendPrintable(std::string& out, std::string_view data) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
     if (c >= 0x20 && c != 0x7f) continue;
-    out.append(data, plain, i - plain);
+    out.append(data.data() + plain, i - plain);
     plain = i + 1;
     if (c == '\t') {
       out += "\\t";
@@ -107,7 +107,7 @@ void AppendPrintable(std::string& out, std::string_view data) {
       out.append(hex, sizeof hex);
     }
   }
-  out.append(data, plain, std::string_view::npos);
+  out.append(data.data() + plain, data.size() - plain);
 }
 
 }  // namespace statusmon

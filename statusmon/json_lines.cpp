@@ -21,7 +21,7 @@ void AppendJson(std::string& out, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') continue;
-    out.append(bytes, plain, i - plain);
+    out.append(bytes.data() + plain, i - plain);
     plain = i + 1;
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -37,7 +37,7 @@ void AppendJson(std::string& out, std::string_view bytes) {
       out.append(escaped, sizeof escaped);
     }
   }
-  out.append(bytes, plain, std::string_view::npos);
+  out.append(bytes.data() + plain, bytes.size() - plain);
   out += '"';
 }
 

@@ -9,11 +9,10 @@ namespace statusmon {
 namespace {
 
 // Computer names compare without regard to case, as Windows compares them.
-std::string Fold(const std::string& name) {
-  std::string key = name;
-  for (char& c : key)
+std::string Fold(std::string name) {
+  for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return key;
+  return name;
 }
 
 // A name as a row shows it: printable and bounded.
@@ -57,11 +56,13 @@ bool EndedWell(MachineState state) {
   return state == MachineState::kInstalled || state == MachineState::kRestartNeeded;
 }
 
-StatusTable::StatusTable(std::size_t maxRows) : maxRows_(maxRows) {}
+// Room for the rows of a small push at once; a larger table grows as its computers report.
+StatusTable::StatusTable(std::size_t maxRows) : maxRows_(maxRows) {
+  rows_.reserve(std::min<std::size_t>(maxRows, 16));
+}
 
 Row* StatusTable::FindOrAdd(const std::string& computer) {
-  std::string name = ComputerName(computer);
-  std::string key = Fold(name);
+  std::string key = Fold(ComputerName(computer));
   auto found = index_.find(key);
   if (found != index_.end()) return &rows_[found->second];
   if (rows_.size() >= maxRows_) {
@@ -70,7 +71,7 @@ Row* StatusTable::FindOrAdd(const std::string& computer) {
   }
   index_.emplace(std::move(key), rows_.size());
   Row row;
-  row.computer = std::move(name);
+  row.computer = ComputerName(computer);
   rows_.push_back(std::move(row));
   ++summary_.byState[int(MachineState::kNotReported)];
   return &rows_.back();

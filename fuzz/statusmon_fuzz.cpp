@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint64_t> before;
   before.reserve(4);
   std::string wrapped, numbered;  // one buffer each for every datagram
+  numbered.reserve(48);           // the longest numbered message
   for (const std::string& bytes : fuzz::SplitPresent(data, size, 8)) {
     // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.
     wrapped = "SETUPSTATUS\t1\tT\t5\t1\t\t\t";

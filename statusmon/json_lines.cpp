@@ -1,6 +1,7 @@
 #include "statusmon/json_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -11,7 +12,16 @@ namespace statusmon {
 
 namespace {
 
-// Each text is appended to the one line as it is made: no part of a line is built apart.
+// Every part of a line is appended to the line where it is made, not built as a string of its
+// own and joined.
+
+// The bytes a JSON text holds as themselves: the printable 7-bit characters but the quote
+// and the backslash. Looked up, as the bytes of every text pass here.
+constexpr std::array<bool, 256> kPlainInJson = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0x20; c < 0x7f; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
 void AppendJson(std::string& out, std::string_view bytes) {
   static const char kHex[] = "0123456789abcdef";
@@ -20,7 +30,7 @@ void AppendJson(std::string& out, std::string_view bytes) {
   std::size_t plain = 0;  // the start of the bytes not yet appended that need no escape
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') continue;
+    if (kPlainInJson[c]) continue;
     out.append(bytes.data() + plain, i - plain);
     plain = i + 1;
     if (c == '"' || c == '\\') {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <string_view>
 
 #include "fw/buffers.h"
 #include "fw/text.h"
@@ -57,15 +58,15 @@ std::string CutEscaped(const std::string& text, std::size_t budget) {
   return text.substr(0, i);
 }
 
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     // Plain runs are copied whole; a backslash takes the character after it.
     const std::size_t escape = std::min(text.find('\\', i), text.size());
-    out.append(text, i, escape - i);
+    out.append(text.data() + i, escape - i);
     if (escape + 1 >= text.size()) {
-      out.append(text, escape, std::string::npos);
+      out.append(text.data() + escape, text.size() - escape);
       break;
     }
     const char c = text[escape + 1];
@@ -75,19 +76,24 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> SplitTabs(const std::string& data) {
-  std::vector<std::string> fields;
-  fields.reserve(13);  // the most a status message has
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = data.find('\t', start);
-    fields.push_back(
-        data.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return fields;
+// The most fields a status message has (layout 2).
+constexpr std::size_t kMostFields = 13;
+
+// `data` split at its tabs into `fields`: how many fields it has, or 0 when it has more
+// than kMostFields. The fields are views of `data`, nothing is copied.
+std::size_t SplitTabs(const std::string& data, std::string_view (&fields)[kMostFields]) {
+  const char* start = data.data();
+  const char* const end = start + data.size();
+  for (std::size_t count = 0; count < kMostFields; ++count) {
+    const char* tab = static_cast<const char*>(std::memchr(start, '\t', std::size_t(end - start)));
+    fields[count] = std::string_view(start, std::size_t((tab != nullptr ? tab : end) - start));
+    if (tab == nullptr) return count + 1;
     start = tab + 1;
   }
+  return 0;
 }
 
-bool ParseNumber(const std::string& text, std::uint32_t* value) {
+bool ParseNumber(std::string_view text, std::uint32_t* value) {
   if (text.empty() || text.size() > 10) return false;
   std::uint64_t v = 0;
   for (char c : text) {
@@ -171,11 +177,10 @@ std::string EncodeStatusToFit(const StatusMessage& message, std::size_t maxBytes
 
 std::optional<StatusMessage> DecodeStatus(const std::string& data) {
   // Layout 1 has eleven fields; layout 2 appends the run and the sequence number.
-  const auto tabs = std::count(data.begin(), data.end(), '\t');
-  if (tabs != 10 && tabs != 12) return std::nullopt;
-  std::vector<std::string> f = SplitTabs(data);
-  const bool layout2 = f.size() == 13 && f[1] == "2";
-  if (!layout2 && (f.size() != 11 || f[1] != "1")) return std::nullopt;
+  std::string_view f[kMostFields];
+  const std::size_t fields = SplitTabs(data, f);
+  const bool layout2 = fields == 13 && f[1] == "2";
+  if (!layout2 && (fields != 11 || f[1] != "1")) return std::nullopt;
   if (f[0] != "SETUPSTATUS" || f[2].size() != 1) return std::nullopt;
   StatusMessage m;
   m.form = f[2][0];

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,16 @@ namespace fuzz {
 inline std::vector<std::string> Split(const std::uint8_t* data, std::size_t size,
                                       std::size_t count) {
   std::vector<std::string> parts(count);
-  std::string all(reinterpret_cast<const char*>(data), size);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < count && start <= all.size(); ++i) {
-    std::size_t nul = i + 1 < count ? all.find('\0', start) : std::string::npos;
-    if (nul == std::string::npos) {
-      parts[i] = all.substr(start);
+  const char* start = reinterpret_cast<const char*>(data);
+  const char* const end = start + size;
+  for (std::size_t i = 0; i < count; ++i) {
+    const void* nul = i + 1 < count && start != end ? std::memchr(start, 0, end - start) : nullptr;
+    if (nul == nullptr) {
+      parts[i].assign(start, end);
       break;
     }
-    parts[i] = all.substr(start, nul - start);
-    start = nul + 1;
+    parts[i].assign(start, static_cast<const char*>(nul));
+    start = static_cast<const char*>(nul) + 1;
   }
   return parts;
 }

@@ -17,12 +17,14 @@
 namespace {
 
 // A numbered message of PC1 whose run and number the bytes choose.
-std::string Numbered(const std::string& bytes) {
+void Numbered(const std::string& bytes, std::string& numbered) {
   std::uint32_t sequence = 1;
   for (std::size_t i = 0; i < bytes.size() && i < 2; ++i)
     sequence = sequence * 7 + static_cast<unsigned char>(bytes[i]) % 90;
-  return "SETUPSTATUS\t2\tS\t5\t1\t\t\t\t0\t0\tPC1\t" + bytes.substr(0, 1) + "\t" +
-         std::to_string(sequence);
+  numbered = "SETUPSTATUS\t2\tS\t5\t1\t\t\t\t0\t0\tPC1\t";
+  numbered.append(bytes, 0, 1);
+  numbered += '\t';
+  numbered += std::to_string(sequence);
 }
 
 }  // namespace
@@ -32,11 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table.Expect("PC1");
   std::uint64_t ms = 0;
   std::vector<std::uint64_t> before;
+  before.reserve(4);
+  std::string wrapped, numbered;  // one buffer each for every datagram
+  numbered.reserve(48);           // the longest numbered message
   for (const std::string& bytes : fuzz::SplitPresent(data, size, 8)) {
     // Valid messages of the datagram's own, so that hostile ones meet rows to corrupt.
-    const std::string wrapped = "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1";
-    const std::string numbered = Numbered(bytes);
-    for (const std::string* input : {&bytes, &wrapped, &numbered}) {
+    wrapped = "SETUPSTATUS\t1\tT\t5\t1\t\t\t";
+    wrapped += bytes;
+    wrapped += "\t0\t0\tPC1";
+    Numbered(bytes, numbered);
+    const std::string* const inputs[] = {&bytes, &wrapped, &numbered};
+    for (const std::string* input : inputs) {
       before.clear();
       for (const statusmon::Row& row : table.rows()) before.push_back(row.messages);
       statusmon::Datagram d = statusmon::ReadDatagram(*input);
@@ -70,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view);
   fuzz::Require(lines.size() <= view.height);
   for (const std::string& line : lines)
-    fuzz::Require(line.size() <= view.width && line.find_first_of("\r\n") == std::string::npos);
+    fuzz::Require(line.size() <= view.width && line.find('\r') == std::string::npos &&
+                  line.find('\n') == std::string::npos);
   return 0;
 }

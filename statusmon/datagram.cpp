@@ -1,6 +1,6 @@
 #include "statusmon/datagram.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace statusmon {
 
@@ -9,11 +9,22 @@ namespace {
 constexpr char kMarker[] = "SETUPSTATUS";
 constexpr std::size_t kStatusFields = 11;
 
+// The bytes that no text holds but NUL: the control characters other than the tab, and DEL.
+constexpr char kNotText[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15"
+    "\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f";
+
 bool IsText(const std::string& data) {
-  return std::none_of(data.begin(), data.end(), [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u < 0x20 && u != '\t') || u == 0x7f;
-  });
+  // strcspn stops at the first of them or at a NUL, which no text holds either.
+  return std::strcspn(data.c_str(), kNotText) == data.size();
+}
+
+bool HasFewerTabs(const std::string& data, std::size_t most) {
+  std::size_t tabs = 0;
+  for (std::size_t at = data.find('\t'); at != std::string::npos && tabs < most;
+       at = data.find('\t', at + 1))
+    ++tabs;
+  return tabs < most;
 }
 
 bool KnownForm(char form) { return form == 'S' || form == 'T' || form == 'P' || form == 'H'; }
@@ -29,17 +40,13 @@ Datagram ReadDatagram(const std::string& data) {
     d.kind = DatagramKind::kNotText;
   } else if (std::optional<cls::StatusMessage> m = cls::DecodeStatus(data)) {
     d.kind = KnownForm(m->form) ? DatagramKind::kStatus : DatagramKind::kUnknownForm;
-    d.message = std::move(*m);
-  } else if (data.rfind(kMarker, 0) == 0 &&
-             std::size_t(std::count(data.begin(), data.end(), '\t')) < kStatusFields - 1) {
+    if (d.kind == DatagramKind::kStatus) d.message = std::move(*m);
+  } else if (data.rfind(kMarker, 0) == 0 && HasFewerTabs(data, kStatusFields - 1)) {
     d.kind = DatagramKind::kCut;
   } else {
     d.kind = DatagramKind::kNotStatus;
   }
-  if (d.kind != DatagramKind::kStatus) {
-    d.excerpt = data.substr(0, kExcerptBytes);
-    d.message = cls::StatusMessage();
-  }
+  if (d.kind != DatagramKind::kStatus) d.excerpt.assign(data, 0, kExcerptBytes);
   return d;
 }
 
@@ -64,31 +71,43 @@ const char* KindName(DatagramKind kind) {
 std::string DescribeDatagram(const Datagram& d) {
   if (d.kind == DatagramKind::kStatus) return cls::DescribeStatus(d.message);
   std::string line = d.kind == DatagramKind::kNotStatus ? "raw" : KindName(d.kind);
-  line += ": " + Printable(d.excerpt);
-  if (d.excerpt.size() < d.size) line += " ... (" + std::to_string(d.size) + " bytes)";
+  line += ": ";
+  AppendPrintable(line, d.excerpt);
+  if (d.excerpt.size() < d.size) {
+    line += " ... (";
+    line += std::to_string(d.size);
+    line += " bytes)";
+  }
   return line;
 }
 
-std::string Printable(const std::string& data) {
-  static const char kHex[] = "0123456789abcdef";
+std::string Printable(std::string_view data) {
   std::string out;
-  out.reserve(data.size());
-  for (unsigned char c : data) {
+  AppendPrintable(out, data);
+  return out;
+}
+
+void AppendPrintable(std::string& out, std::string_view data) {
+  static const char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + data.size());
+  std::size_t plain = 0;  // the start of the printable bytes not yet appended
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x20 && c != 0x7f) continue;
+    out.append(data.data() + plain, i - plain);
+    plain = i + 1;
     if (c == '\t') {
       out += "\\t";
     } else if (c == '\r') {
       out += "\\r";
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
     } else {
-      out += char(c);
+      const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out.append(hex, sizeof hex);
     }
   }
-  return out;
+  out.append(data.data() + plain, data.size() - plain);
 }
 
 }  // namespace statusmon

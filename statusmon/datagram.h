@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "cls/remote_mailslot.h"
 
@@ -44,6 +45,8 @@ std::string DescribeDatagram(const Datagram& datagram);
 
 // Control bytes made visible (\t, \r, \n, \xNN), so that the text stays on one line and
 // cannot move a console's cursor.
-std::string Printable(const std::string& data);
+std::string Printable(std::string_view data);
+// Printable(data) appended to `out`, for a line made of several parts.
+void AppendPrintable(std::string& out, std::string_view data);
 
 }  // namespace statusmon

@@ -1,6 +1,10 @@
 #include "statusmon/json_lines.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "cls/status_codes.h"
 
@@ -8,27 +12,27 @@ namespace statusmon {
 
 namespace {
 
-std::string Number(std::uint64_t value) { return std::to_string(value); }
+// Every part of a line is appended to the line where it is made, not built as a string of its
+// own and joined.
 
-std::string Name(std::uint32_t code) {
-  const char* name = cls::StatusName(code);
-  return name != nullptr ? JsonString(name) : "null";
-}
+// The bytes a JSON text holds as themselves: the printable 7-bit characters but the quote
+// and the backslash. Looked up, as the bytes of every text pass here.
+constexpr std::array<bool, 256> kPlainInJson = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0x20; c < 0x7f; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
-std::string Time(const os::LocalTime& t) {
-  char text[40];
-  std::snprintf(text, sizeof text, "\"%04u-%02u-%02uT%02u:%02u:%02uZ\"", unsigned(t.year % 10000),
-                unsigned(t.month % 100), unsigned(t.day % 100), unsigned(t.hour % 100),
-                unsigned(t.minute % 100), unsigned(t.second % 100));
-  return text;
-}
-
-}  // namespace
-
-std::string JsonString(const std::string& bytes) {
+void AppendJson(std::string& out, std::string_view bytes) {
   static const char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
+  out.reserve(out.size() + bytes.size() + 2);
+  out += '"';
+  std::size_t plain = 0;  // the start of the bytes not yet appended that need no escape
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (kPlainInJson[c]) continue;
+    out.append(bytes.data() + plain, i - plain);
+    plain = i + 1;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += char(c);
@@ -38,74 +42,157 @@ std::string JsonString(const std::string& bytes) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
     } else {
-      out += char(c);
+      const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+      out.append(escaped, sizeof escaped);
     }
   }
-  return out + "\"";
+  out.append(bytes.data() + plain, bytes.size() - plain);
+  out += '"';
+}
+
+void AppendNumber(std::string& out, std::uint64_t value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// ,"key": ahead of a member's value (every member but an object's first).
+void Key(std::string& out, const char* key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+void Member(std::string& out, const char* key, std::uint64_t value) {
+  Key(out, key);
+  AppendNumber(out, value);
+}
+
+void Member(std::string& out, const char* key, std::string_view text) {
+  Key(out, key);
+  AppendJson(out, text);
+}
+
+void Flag(std::string& out, const char* key, bool value) {
+  Key(out, key);
+  out += value ? "true" : "false";
+}
+
+// The status code's name, null for a code the launcher never sends.
+void NameMember(std::string& out, std::uint32_t code) {
+  Key(out, "name");
+  const char* name = cls::StatusName(code);
+  if (name != nullptr)
+    AppendJson(out, name);
+  else
+    out += "null";
+}
+
+void AppendTime(std::string& out, const os::LocalTime& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "\"%04u-%02u-%02uT%02u:%02u:%02uZ\"", unsigned(t.year % 10000),
+                unsigned(t.month % 100), unsigned(t.day % 100), unsigned(t.hour % 100),
+                unsigned(t.minute % 100), unsigned(t.second % 100));
+  out += text;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& bytes) {
+  std::string out;
+  AppendJson(out, bytes);
+  return out;
 }
 
 std::string MessageJson(const Datagram& d, const Arrival& at, bool repeat) {
-  std::string out = "{\"time\":" + Time(at.utc) + ",\"ms\":" + Number(at.ms) +
-                    ",\"kind\":" + JsonString(KindName(d.kind));
+  std::string out = "{\"time\":";
+  out.reserve(256 + d.excerpt.size() + d.message.text.size());
+  AppendTime(out, at.utc);
+  Member(out, "ms", at.ms);
+  Member(out, "kind", KindName(d.kind));
   if (d.kind != DatagramKind::kStatus) {
-    return out +
-           ",\"computer\":null,\"code\":null,\"level\":null,\"name\":null,\"text\":null,"
-           "\"size\":" +
-           Number(d.size) + ",\"excerpt\":" + JsonString(d.excerpt) + "}";
+    out += ",\"computer\":null,\"code\":null,\"level\":null,\"name\":null,\"text\":null";
+    Member(out, "size", d.size);
+    Member(out, "excerpt", d.excerpt);
+    out += '}';
+    return out;
   }
   const cls::StatusMessage& m = d.message;
-  out += ",\"computer\":" + JsonString(m.sender) + ",\"code\":" + Number(m.code) +
-         ",\"level\":" + Number(m.level) + ",\"name\":" + Name(m.code) + ",\"form\":\"" + m.form +
-         "\",\"product\":" + JsonString(m.productCode) + ",\"text\":" + JsonString(m.text);
+  Member(out, "computer", m.sender);
+  Member(out, "code", m.code);
+  Member(out, "level", m.level);
+  NameMember(out, m.code);
+  Key(out, "form");
+  out += '"';
+  out += m.form;
+  out += '"';
+  Member(out, "product", m.productCode);
+  Member(out, "text", m.text);
   if (m.form == 'H') {
-    out += ",\"source\":" + JsonString(m.source) + ",\"position\":" + Number(m.position) +
-           ",\"level2\":" + Number(m.level2);
+    Member(out, "source", m.source);
+    Member(out, "position", m.position);
+    Member(out, "level2", m.level2);
   }
-  if (m.sequence != 0)
-    out += ",\"run\":" + JsonString(m.run) + ",\"sequence\":" + Number(m.sequence);
-  else
+  if (m.sequence != 0) {
+    Member(out, "run", m.run);
+    Member(out, "sequence", m.sequence);
+  } else {
     out += ",\"run\":null,\"sequence\":null";
-  return out + ",\"repeat\":" + (repeat ? "true" : "false") + "}";
+  }
+  Flag(out, "repeat", repeat);
+  out += '}';
+  return out;
 }
 
 std::string SummaryJson(const StatusTable& table) {
   const Summary& s = table.summary();
-  std::string out = "{\"summary\":true,\"ok\":";
-  out += table.AllEndedWell() && table.NothingLost() ? "true" : "false";
-  out += ",\"reported\":" + Number(s.reported);
+  std::string out = "{\"summary\":true";
+  out.reserve(512 + 256 * table.rows().size());
+  Flag(out, "ok", table.AllEndedWell() && table.NothingLost());
+  Member(out, "reported", s.reported);
   for (int state = 0; state < kMachineStates; ++state) {
-    std::string key = StateName(MachineState(state));
-    for (char& c : key)
-      if (c == ' ') c = '_';
-    out += ",\"" + key + "\":" + Number(s.byState[state]);
+    // The state's name as a key: "restart_needed".
+    out += ",\"";
+    const std::size_t name = out.size();
+    out += StateName(MachineState(state));
+    std::replace(out.begin() + std::ptrdiff_t(name), out.end(), ' ', '_');
+    out += "\":";
+    AppendNumber(out, s.byState[state]);
   }
-  out += ",\"messages\":" + Number(s.messages) + ",\"unreadable\":" + Number(s.unreadable) +
-         ",\"beyond_table\":" + Number(s.overflow) + ",\"dropped_computers\":" + Number(s.dropped) +
-         ",\"dropped_more\":" + (s.droppedMore ? "true" : "false") +
-         ",\"missing\":" + Number(s.missing) + ",\"incomplete\":" + Number(s.incomplete) +
-         ",\"repeated\":" + Number(s.repeated) + ",\"first_ms\":" + Number(s.firstMs) +
-         ",\"last_ms\":" + Number(s.lastMs) + ",\"machines\":[";
+  Member(out, "messages", s.messages);
+  Member(out, "unreadable", s.unreadable);
+  Member(out, "beyond_table", s.overflow);
+  Member(out, "dropped_computers", s.dropped);
+  Flag(out, "dropped_more", s.droppedMore);
+  Member(out, "missing", s.missing);
+  Member(out, "incomplete", s.incomplete);
+  Member(out, "repeated", s.repeated);
+  Member(out, "first_ms", s.firstMs);
+  Member(out, "last_ms", s.lastMs);
+  out += ",\"machines\":[";
   bool first = true;
   for (const Row& row : table.rows()) {
-    out += first ? "" : ",";
+    if (!first) out += ',';
     first = false;
-    out += "{\"computer\":" + JsonString(row.computer) +
-           ",\"state\":" + JsonString(StateName(row.state));
+    out += "{\"computer\":";
+    AppendJson(out, row.computer);
+    Member(out, "state", StateName(row.state));
     if (row.messages != 0) {
-      out += ",\"code\":" + Number(row.code) + ",\"level\":" + Number(row.level) +
-             ",\"name\":" + Name(row.code) + ",\"product\":" + JsonString(row.product) +
-             ",\"text\":" + JsonString(row.text) + ",\"failure\":" + JsonString(row.failure) +
-             ",\"messages\":" + Number(row.messages) + ",\"missing\":" + Number(row.missing) +
-             ",\"first_ms\":" + Number(row.firstMs) + ",\"last_ms\":" + Number(row.lastMs);
+      Member(out, "code", row.code);
+      Member(out, "level", row.level);
+      NameMember(out, row.code);
+      Member(out, "product", row.product);
+      Member(out, "text", row.text);
+      Member(out, "failure", row.failure);
+      Member(out, "messages", row.messages);
+      Member(out, "missing", row.missing);
+      Member(out, "first_ms", row.firstMs);
+      Member(out, "last_ms", row.lastMs);
     }
-    out += "}";
+    out += '}';
   }
-  return out + "]}";
+  out += "]}";
+  return out;
 }
 
 }  // namespace statusmon

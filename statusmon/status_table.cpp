@@ -9,18 +9,17 @@ namespace statusmon {
 namespace {
 
 // Computer names compare without regard to case, as Windows compares them.
-std::string Fold(const std::string& name) {
-  std::string key = name;
-  for (char& c : key)
+std::string Fold(std::string name) {
+  for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return key;
+  return name;
 }
-
-std::string Bounded(const std::string& text, std::size_t max) { return text.substr(0, max); }
 
 // A name as a row shows it: printable and bounded.
 std::string ComputerName(const std::string& sent) {
-  return Printable(Bounded(sent, kMaxComputerName)).substr(0, kMaxComputerName);
+  std::string name = Printable(std::string_view(sent).substr(0, kMaxComputerName));
+  if (name.size() > kMaxComputerName) name.resize(kMaxComputerName);
+  return name;
 }
 
 // The outcome a message says, or kNotReported when it says none (a code the launcher
@@ -57,11 +56,13 @@ bool EndedWell(MachineState state) {
   return state == MachineState::kInstalled || state == MachineState::kRestartNeeded;
 }
 
-StatusTable::StatusTable(std::size_t maxRows) : maxRows_(maxRows) {}
+// Room for the rows of a small push at once; a larger table grows as its computers report.
+StatusTable::StatusTable(std::size_t maxRows) : maxRows_(maxRows) {
+  rows_.reserve(std::min<std::size_t>(maxRows, 16));
+}
 
 Row* StatusTable::FindOrAdd(const std::string& computer) {
-  std::string name = ComputerName(computer);
-  std::string key = Fold(name);
+  std::string key = Fold(ComputerName(computer));
   auto found = index_.find(key);
   if (found != index_.end()) return &rows_[found->second];
   if (rows_.size() >= maxRows_) {
@@ -70,7 +71,7 @@ Row* StatusTable::FindOrAdd(const std::string& computer) {
   }
   index_.emplace(std::move(key), rows_.size());
   Row row;
-  row.computer = std::move(name);
+  row.computer = ComputerName(computer);
   rows_.push_back(std::move(row));
   ++summary_.byState[int(MachineState::kNotReported)];
   return &rows_.back();
@@ -109,7 +110,8 @@ bool StatusTable::Number(Row& row, const cls::StatusMessage& m, bool* newest) {
       row.runs.erase(row.runs.begin());
     }
     RunSeen run;
-    run.run = m.run.substr(0, kMaxRunName);
+    run.run.assign(m.run, 0, kMaxRunName);
+    row.runs.reserve(kRunsKept);
     row.runs.push_back(std::move(run));
     seen = row.runs.end() - 1;
   }
@@ -170,11 +172,16 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
   if (!newest) return row;
   row->code = m.code;
   row->level = m.level;
-  if (m.form == 'P') row->product = Bounded(m.productCode, kMaxRowText);
-  if (m.form == 'H') row->product = Bounded(m.source, kMaxRowText);
-  if (m.form != 'S') row->text = Bounded(m.text, kMaxRowText);
+  if (m.form == 'P') row->product.assign(m.productCode, 0, kMaxRowText);
+  if (m.form == 'H') row->product.assign(m.source, 0, kMaxRowText);
+  if (m.form != 'S') row->text.assign(m.text, 0, kMaxRowText);
   MachineState state = StateOf(m);
-  if (state == MachineState::kFailed) row->failure = m.form == 'S' ? "" : row->text;
+  if (state == MachineState::kFailed) {
+    if (m.form == 'S')
+      row->failure.clear();
+    else
+      row->failure = row->text;
+  }
   if (state != MachineState::kNotReported) SetState(*row, state);
   return row;
 }

@@ -90,6 +90,7 @@ TEST(StatusDatagram, EachKindIsToldAndShownOnOneLine) {
       {std::string("SETUPSTATUS\t1\tS\t5\0\t1", 20), DatagramKind::kNotText,
        "not text: SETUPSTATUS\\t1\\tS\\t5\\x00\\t1"},
       {"line\r\nbreak", DatagramKind::kNotText, "not text: line\\r\\nbreak"},
+      {"rub out\x7f", DatagramKind::kNotText, "not text: rub out\\x7f"},
       {Status("PC1", 5, 1, "", 'X'), DatagramKind::kUnknownForm,
        "unknown form: SETUPSTATUS\\t1\\tX\\t5\\t1\\t\\t\\t\\t0\\t0\\tPC1"},
       // A sender name cannot forge a line of its own.
@@ -328,6 +329,28 @@ TEST(StatusView, ShowsAttentionFirstAndCountsWhatDoesNotFit) {
   EXPECT_EQ(small[5], "PC3             26 failed");
   EXPECT_EQ(small[6], "... 3 more");
   for (const std::string& line : small) EXPECT_LE(line.size(), 30u);
+}
+
+// A narrower view shows the wide view's lines cut at its width, texts with escapes included.
+TEST(StatusView, ANarrowViewCutsTheSameLines) {
+  StatusTable table;
+  Apply(table, Status("PC1", 26, 3, "Disk\tfull\r\non C:\\", 'P', "ZODI\\DEZ"), 1000);
+  Apply(table, Status("PC2", 38, 1, "\t\t\tstill \x80 running", 'T'), 2000);
+  Apply(table, Status("PC3", 4, 2, "", 'P', "PRODUCT\t1"), 3000);
+  Apply(table, Status("PC4", 5, 1, "\n"), 3500);
+  Apply(table, "SETUPSTATUS\t1\tT\r\n", 4000);
+  const std::vector<std::string> wide =
+      statusmon::RenderTable(table, 5000, "title", statusmon::ViewSize{400, 20});
+  for (std::size_t width = 0; width <= 140; ++width) {
+    const std::vector<std::string> narrow =
+        statusmon::RenderTable(table, 5000, "title", statusmon::ViewSize{width, 20});
+    ASSERT_EQ(narrow.size(), wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      std::string cut = wide[i].substr(0, width);
+      cut.erase(cut.find_last_not_of(' ') + 1);
+      EXPECT_EQ(narrow[i], cut) << "width " << width;
+    }
+  }
 }
 
 TEST(StatusView, AgesReadAtAGlance) {

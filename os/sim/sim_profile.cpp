@@ -60,12 +60,11 @@ std::string ProfileFileKey(const SimState& s, const std::string& file) {
   return key;
 }
 
-// The value of `key` in the file's bytes. A file is read in place, unless it has been read
-// a few times in a row: then it is most likely a catalogue read key after key, hundreds of
-// times, so an index of it is made once and kept per thread with the bytes and code page it
-// comes from, and finding a key in it costs far less than reading the text again. Both
-// answer alike (os/sim/profile_text.h). Files read only once or twice are not worth the
-// index's allocations.
+// The value of `key` in the file's bytes. A file is read in place the first time; read
+// again at once, it is most likely a catalogue read key after key, hundreds of times, so
+// an index of it is made and kept per thread with the bytes and code page it comes from,
+// and finding a key in it costs far less than reading the text again. Both answer alike
+// (os/sim/profile_text.h). A file read once is not worth the index's allocations.
 std::optional<std::string> LookUpInBytes(const std::string& bytes, const std::string& section,
                                          const std::string& key, std::uint32_t codePage) {
   struct Last {
@@ -74,7 +73,7 @@ std::optional<std::string> LookUpInBytes(const std::string& bytes, const std::st
     std::size_t reads = 0;                      // in a row, this one included
     std::unique_ptr<const ProfileIndex> index;  // none until kReadsBeforeIndex
   };
-  constexpr std::size_t kReadsBeforeIndex = 4;
+  constexpr std::size_t kReadsBeforeIndex = 2;
   constexpr std::uint64_t kMostIndexed = std::uint64_t{1} << 32;  // ProfileIndex's bound
   thread_local Last last;
   if (last.codePage != codePage || last.bytes != bytes) last = Last{bytes, codePage, 0, nullptr};

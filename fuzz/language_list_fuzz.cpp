@@ -2,6 +2,7 @@
 // whose folders exist, and a first selection inside the list.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "core/setup_context.h"
@@ -11,9 +12,11 @@
 
 namespace {
 
+constexpr const char* kCatalogue = "D:\\setupres.ini";
 constexpr const char* kOther = "D:\\other.ini";
 
-// The medium's folders, made once; each input starts from them on a reset machine.
+// The medium's folders and an empty catalogue, made once; each input starts from them and
+// puts them back after it, so that writing the catalogue only replaces its bytes.
 os::SimMachine& Machine() {
   static os::ScopedSimMachine* sim = nullptr;
   if (sim == nullptr) {
@@ -21,10 +24,10 @@ os::SimMachine& Machine() {
     (*sim)->SetModuleFileName("D:\\setup.exe");
     for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
       (*sim)->MakeDirectory(folder);
+    (*sim)->WriteFileText(kCatalogue, "");
     (*sim)->WriteFileText(kOther, "");
     (*sim)->Checkpoint();
   }
-  (*sim)->Reset();
   return **sim;
 }
 
@@ -32,25 +35,28 @@ os::SimMachine& Machine() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   os::SimMachine* sim = &Machine();
-  sim->WriteFileText("D:\\setupres.ini", std::string(reinterpret_cast<const char*>(data), size));
+  sim->WriteFileText(kCatalogue, std::string(reinterpret_cast<const char*>(data), size));
   app::ResetContext();
   app::Ctx().setupDir = "D:\\";
 
   ui::CLanguageDlg dialog;
-  dialog.m_strCatalogPath = "D:\\setupres.ini";
+  dialog.m_strCatalogPath = kCatalogue;
   dialog.DoModal();
   fuzz::Require(dialog.m_aLanguageEntries.size() <= ui::kMostLanguageEntries);
   for (const std::string& entry : dialog.m_aLanguageEntries)
     fuzz::Require(entry.size() >= 5 && app::IsLanguageNumber(entry.substr(entry.size() - 4)));
-  if (!sim->Dialogs().empty()) {
-    int initial = sim->Dialogs().back().language.initialSelection;
+  const std::vector<os::SimDialog> shown = sim->Dialogs();
+  if (!shown.empty()) {
+    int initial = shown.back().language.initialSelection;
     fuzz::Require(initial >= -1 && initial < static_cast<int>(dialog.m_aLanguageEntries.size()));
   }
   fuzz::Require(dialog.m_nSelected < static_cast<int>(dialog.m_aLanguageEntries.size()));
-  // A catalogue read many times has its sections kept by the machine until another file is
-  // read: reading one here lets them go within this input, so that the input frees what it
-  // allocated (libFuzzer runs every input that does not a second time, to look for a leak).
+  // Everything the input allocated is let go within it, so that it frees what it allocated
+  // (libFuzzer runs every input that does not a second time, to look for a leak): a
+  // catalogue read many times has its index kept by the machine until another file is read,
+  // and the machine keeps the catalogue, the dialog it showed and the context until reset.
   sim->ProfileString(kOther, "", "", "", 1);
   app::ResetContext();
+  sim->Reset();
   return 0;
 }

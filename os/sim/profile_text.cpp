@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "os/sim/sim_state.h"
 
@@ -35,33 +36,57 @@ bool HasUtf16Mark(const std::string& bytes) {
          ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
+// The next line from *i that is not empty once trimmed, trimmed; *i moves past it. An
+// empty line answers the end of the text.
+std::string_view NextLine(std::string_view text, std::size_t* i) {
+  while (*i < text.size()) {
+    std::size_t end = LineEnd(text, *i);
+    std::string_view line = TrimView(text.substr(*i, end - *i));
+    *i = text.find_first_not_of("\r\n", end);
+    if (*i == std::string_view::npos) *i = text.size();
+    if (!line.empty()) return line;
+  }
+  return {};
+}
+
+// The trimmed name of a section's header ("[name]", up to the last ']'); nullopt for a line
+// that is no header, which is then a key.
+std::optional<std::string_view> HeaderName(std::string_view line) {
+  if (line[0] != '[') return std::nullopt;
+  std::size_t close = line.rfind(']');
+  if (close == std::string_view::npos || close == 0) return std::nullopt;
+  return TrimView(line.substr(1, close - 1));
+}
+
+// A key's line: its name and its value (none without '='), both trimmed.
+struct KeyLine {
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+KeyLine SplitKey(std::string_view line) {
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return KeyLine{line, std::nullopt};
+  return KeyLine{TrimView(line.substr(0, equals)), TrimView(line.substr(equals + 1))};
+}
+
 // LookUpProfile on decoded text: ParseProfile's reading of lines, stopped at the answer.
 std::optional<std::string> LookUpInText(std::string_view text, std::string_view section,
                                         std::string_view key, std::uint32_t codePage) {
   // Keys before the first header belong to the section "", which comes first.
   bool inSection = section.empty();
   std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t end = LineEnd(text, i);
-    std::string_view line = TrimView(text.substr(i, end - i));
-    i = text.find_first_not_of("\r\n", end);
-    if (i == std::string_view::npos) i = text.size();
-    if (line.empty()) continue;
-    if (line[0] == '[') {
-      std::size_t close = line.rfind(']');
-      if (close != std::string_view::npos && close > 0) {
-        if (inSection) return std::nullopt;  // only the first section of the name counts
-        inSection = SameNoCase(codePage, TrimView(line.substr(1, close - 1)), section);
-        continue;
-      }
+  for (std::string_view line = NextLine(text, &i); !line.empty(); line = NextLine(text, &i)) {
+    if (std::optional<std::string_view> header = HeaderName(line)) {
+      if (inSection) return std::nullopt;  // only the first section of the name counts
+      inSection = SameNoCase(codePage, *header, section);
+      continue;
     }
     if (!inSection) continue;
-    std::size_t equals = line.find('=');
-    std::string_view name =
-        equals == std::string_view::npos ? line : TrimView(line.substr(0, equals));
-    if (!SameNoCase(codePage, name, key)) continue;
-    if (equals == std::string_view::npos) return std::nullopt;
-    return std::string(TrimView(line.substr(equals + 1)));
+    KeyLine k = SplitKey(line);
+    if (!SameNoCase(codePage, k.name, key)) continue;
+    if (!k.value) return std::nullopt;
+    return std::string(*k.value);
   }
   return std::nullopt;
 }
@@ -154,6 +179,99 @@ const ProfileKey* FindProfileKey(const ProfileSection& section, const std::strin
   for (const ProfileKey& k : section.keys)
     if (SameNoCase(codePage, k.name, wanted)) return &k;
   return nullptr;
+}
+
+ProfileIndex::ProfileIndex(std::string text, std::uint32_t codePage)
+    : codePage_(codePage), text_(std::move(text)), folded_(text_) {
+  // An entry is a line of its own: the table gets at least twice as many slots as the text
+  // has line breaks and one, the section "" counted too.
+  std::size_t lines = 2;
+  const char* const end = text_.data() + text_.size();
+  for (char lineBreak : {'\n', '\r'})
+    for (const char* p = text_.data(); p < end; ++p, ++lines)
+      if ((p = static_cast<const char*>(
+               std::memchr(p, lineBreak, static_cast<std::size_t>(end - p)))) == nullptr)
+        break;
+  for (slotCount_ = 8; slotCount_ < 2 * lines;) slotCount_ *= 2;
+  slots_.reset(new Entry[slotCount_]());  // all free
+
+  const std::string_view all(text_);
+  // Keys before the first header belong to the section "", which comes first; the keys of a
+  // later section of a name already seen are never found.
+  std::uint32_t section = 1, sections = 1;
+  Add(kSectionNames, FoldedName(all.substr(0, 0)))->number = section;
+  bool counts = true;
+  std::size_t i = 0;
+  for (std::string_view line = NextLine(all, &i); !line.empty(); line = NextLine(all, &i)) {
+    if (std::optional<std::string_view> header = HeaderName(line)) {
+      Entry* entry = Add(kSectionNames, FoldedName(*header));
+      counts = entry != nullptr;
+      if (counts) section = entry->number = ++sections;
+      continue;
+    }
+    if (!counts) continue;
+    KeyLine k = SplitKey(line);
+    Entry* entry = Add(section, FoldedName(k.name));  // null: not the first of its name
+    if (entry == nullptr || !k.value) continue;
+    entry->hasValue = true;
+    entry->value = static_cast<std::uint32_t>(k.value->data() - all.data());
+    entry->valueLength = static_cast<std::uint32_t>(k.value->size());
+  }
+}
+
+std::string_view ProfileIndex::FoldedName(std::string_view name) {
+  std::size_t at = static_cast<std::size_t>(name.data() - text_.data());
+  FoldInPlace(codePage_, &folded_[at], name.size());
+  return std::string_view(folded_).substr(at, name.size());
+}
+
+const ProfileIndex::Entry& ProfileIndex::Slot(std::uint32_t owner, std::string_view folded) const {
+  const std::size_t mask = slotCount_ - 1;
+  std::size_t at = (std::hash<std::string_view>()(folded) + owner * 0x9E3779B97F4A7C15u) & mask;
+  for (;; at = (at + 1) & mask) {
+    const Entry& entry = slots_[at];
+    if (entry.owner == 0) return entry;
+    if (entry.owner == owner && entry.nameLength == folded.size() &&
+        std::string_view(folded_).substr(entry.name, entry.nameLength) == folded)
+      return entry;
+  }
+}
+
+ProfileIndex::Entry* ProfileIndex::Add(std::uint32_t owner, std::string_view folded) {
+  Entry& entry = const_cast<Entry&>(Slot(owner, folded));
+  if (entry.owner != 0) return nullptr;
+  entry.owner = owner;
+  entry.name = static_cast<std::uint32_t>(folded.data() - folded_.data());
+  entry.nameLength = static_cast<std::uint32_t>(folded.size());
+  return &entry;
+}
+
+namespace {
+
+// A name as the index holds it: trimmed and folded.
+std::string FoldedQuery(std::uint32_t codePage, const std::string& name) {
+  std::string out(TrimView(name));
+  FoldInPlace(codePage, out.data(), out.size());
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t ProfileIndex::SectionNumber(const std::string& section) const {
+  if (lastSectionNumber_ == kSectionNames || section != lastSection_) {
+    lastSectionNumber_ = Slot(kSectionNames, FoldedQuery(codePage_, section)).number;
+    lastSection_ = section;
+  }
+  return lastSectionNumber_;
+}
+
+std::optional<std::string> ProfileIndex::LookUp(const std::string& section,
+                                                const std::string& key) const {
+  const std::uint32_t number = SectionNumber(section);
+  if (number == 0) return std::nullopt;
+  const Entry& k = Slot(number, FoldedQuery(codePage_, key));
+  if (k.owner == 0 || !k.hasValue) return std::nullopt;
+  return text_.substr(k.value, k.valueLength);
 }
 
 std::string StripProfileQuotes(const std::string& value) {

@@ -7,8 +7,9 @@
 //   - ProfileInt reads at most 29 characters and converts them as RtlCharToInteger with
 //     base 0 does ("+"/"-", "0x" hex, "0o" octal, "0b" binary, leading digits only,
 //     modulo 2^32); an empty or missing value answers the default.
+#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "os/sim/profile_text.h"
 #include "os/sim/sim_state.h"
@@ -32,48 +33,55 @@ std::string ProfileFilePath(const SimState& s, const std::string& file) {
 }
 
 // The key of the file in the machine's files. A bare name (the Windows folder's) or a path
-// from a drive's root names the same file whatever the current folder, so the last such
-// name's key is kept per thread with what it depends on: a catalogue is read hundreds of
-// times in a row, and making its path full and folding it cost more than the read.
+// from a drive's root names the same file whatever the current folder, so the last two such
+// names' keys are kept per thread with what they depend on: a catalogue is read hundreds of
+// times in a row, now and then between reads of another file, and making a path full and
+// folding it cost more than the read.
 std::string ProfileFileKey(const SimState& s, const std::string& file) {
-  struct Last {
+  struct Kept {
     std::string file, windowsDir, key;
     std::uint32_t codePage = 0;
   };
-  thread_local Last last;
+  thread_local Kept kept[2];  // the one used last first
+  for (Kept& k : kept) {
+    if (k.codePage != s.codePage || k.file != file || k.windowsDir != s.windowsDir) continue;
+    if (&k != kept) std::swap(kept[0], kept[1]);
+    return kept[0].key;
+  }
+  std::string path = ProfileFilePath(s, file);
+  std::string key = path.empty() ? std::string() : FileKey(s, path);
   const bool fixed = IsBareName(file) ||
                      (file.size() >= 3 && ((file[0] | 0x20) >= 'a' && (file[0] | 0x20) <= 'z') &&
                       file[1] == ':' && (file[2] == '\\' || file[2] == '/'));
-  if (fixed && last.codePage == s.codePage && last.file == file && last.windowsDir == s.windowsDir)
-    return last.key;
-  std::string path = ProfileFilePath(s, file);
-  std::string key = path.empty() ? std::string() : FileKey(s, path);
-  if (fixed) last = Last{file, s.windowsDir, key, s.codePage};
+  if (fixed) {
+    std::swap(kept[0], kept[1]);
+    kept[0] = Kept{file, s.windowsDir, key, s.codePage};
+  }
   return key;
 }
 
-// The value of `key` in the file's bytes. A file is read in place, unless it has been read
-// many times in a row: then it is most likely a catalogue read key after key, hundreds of
-// times, so its sections are built once and kept per thread with the bytes and code page
-// they come from, and finding a key among them costs far less than reading the text again.
-// Both answer alike (os/sim/profile_text.h). Files read only a few times are not worth the
-// sections' allocations.
+// The value of `key` in the file's bytes. A file is read in place the first time; read
+// again at once, it is most likely a catalogue read key after key, hundreds of times, so
+// an index of it is made and kept per thread with the bytes and code page it comes from,
+// and finding a key in it costs far less than reading the text again. Both answer alike
+// (os/sim/profile_text.h). A file read once is not worth the index's allocations.
 std::optional<std::string> LookUpInBytes(const std::string& bytes, const std::string& section,
                                          const std::string& key, std::uint32_t codePage) {
   struct Last {
     std::string bytes;
     std::uint32_t codePage = 0;
-    std::size_t reads = 0;                 // in a row, this one included
-    std::vector<ProfileSection> sections;  // empty until kReadsBeforeSections
+    std::size_t reads = 0;                      // in a row, this one included
+    std::unique_ptr<const ProfileIndex> index;  // none until kReadsBeforeIndex
   };
-  constexpr std::size_t kReadsBeforeSections = 16;
+  constexpr std::size_t kReadsBeforeIndex = 2;
+  constexpr std::uint64_t kMostIndexed = std::uint64_t{1} << 32;  // ProfileIndex's bound
   thread_local Last last;
-  if (last.codePage != codePage || last.bytes != bytes) last = Last{bytes, codePage, 0, {}};
-  if (++last.reads < kReadsBeforeSections) return LookUpProfile(bytes, section, key, codePage);
-  if (last.sections.empty()) last.sections = ParseProfile(DecodeProfile(bytes, codePage));
-  const ProfileSection* inSection = FindProfileSection(last.sections, section, codePage);
-  const ProfileKey* answer = inSection ? FindProfileKey(*inSection, key, codePage) : nullptr;
-  return answer ? answer->value : std::nullopt;
+  if (last.codePage != codePage || last.bytes != bytes) last = Last{bytes, codePage, 0, nullptr};
+  if (++last.reads < kReadsBeforeIndex || std::uint64_t{bytes.size()} >= kMostIndexed)
+    return LookUpProfile(bytes, section, key, codePage);
+  if (!last.index)
+    last.index = std::make_unique<const ProfileIndex>(DecodeProfile(bytes, codePage), codePage);
+  return last.index->LookUp(section, key);
 }
 
 // The value of the key, or nullopt when the file, the section or the key's value is missing.

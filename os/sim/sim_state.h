@@ -52,6 +52,8 @@ bool IsLeadByte(std::uint32_t codePage, unsigned char byte);
 std::size_t CharLength(std::uint32_t codePage, const std::string& text, std::size_t i);
 // ASCII letters folded to lower case; trail bytes of double-byte characters are left.
 std::string Fold(std::uint32_t codePage, std::string text);
+// Fold on the `size` bytes at `text`, in their place.
+void FoldInPlace(std::uint32_t codePage, char* text, std::size_t size);
 // Fold(a) == Fold(b), compared in place (no copies).
 bool SameNoCase(std::uint32_t codePage, std::string_view a, std::string_view b);
 // The text as a buffer of bufferSize bytes holds it: at most bufferSize - 1 bytes.

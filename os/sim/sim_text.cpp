@@ -33,12 +33,17 @@ std::size_t CharLength(std::uint32_t codePage, const std::string& text, std::siz
   return 1;
 }
 
-std::string Fold(std::uint32_t codePage, std::string out) {
-  for (std::size_t i = 0; i < out.size();) {
-    std::size_t n = CharLength(codePage, out, i);
-    if (n == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-    i += n;
+void FoldInPlace(std::uint32_t codePage, char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i + 1 < size && IsLeadByte(codePage, static_cast<unsigned char>(text[i])))
+      ++i;  // a double-byte character: its trail byte stays
+    else if (text[i] >= 'A' && text[i] <= 'Z')
+      text[i] = static_cast<char>(text[i] - 'A' + 'a');
   }
+}
+
+std::string Fold(std::uint32_t codePage, std::string out) {
+  FoldInPlace(codePage, out.data(), out.size());
   return out;
 }
 

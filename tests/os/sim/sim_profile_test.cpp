@@ -67,6 +67,39 @@ TEST(SimProfile, Lookups) {
   EXPECT_EQ(ReadBothWays(m, "Setup", "Dup", "d", 0), "");
 }
 
+// Names compare as the code page folds case: in code page 932 a double-byte character's
+// trail byte may be an ASCII letter's, and it is not folded.
+TEST(SimProfile, NamesFoldAsTheCodePageDoes) {
+  const std::string text =
+      "a=before\n"
+      "[\x83\x41]\nKey=katakana section\n"
+      "[Sec]\n\x83\x41=katakana key\nX\x83=lead byte last\n"
+      "[ ]\nb=a later section \"\"\n";
+  struct Case {
+    std::uint32_t codePage;
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {932, "\x83\x41", "KEY", "katakana section"},
+      {932, "\x83\x61", "Key", "d"},  // another character
+      {1252, "\x83\x61", "Key", "katakana section"},
+      {932, "sec", "\x83\x41", "katakana key"},
+      {932, "sec", "\x83\x61", "d"},
+      {1252, "SEC", "\x83\x61", "katakana key"},
+      {932, "Sec", "x\x83", "lead byte last"},
+      {932, "", "A", "before"},
+      {932, "", "b", "d"},  // "[ ]" is a later section named ""
+  };
+  for (const Case& c : cases) {
+    SimMachine m;
+    m.SetCodePage(c.codePage);
+    m.WriteFileText(kIni, text);
+    EXPECT_EQ(ReadBothWays(m, c.section, c.key, "d", 256), c.expected)
+        << c.codePage << " [" << c.section << "] " << c.key;
+  }
+}
+
 TEST(SimProfile, WhereTheFileIsLookedFor) {
   SimMachine m;
   m.WriteFileText("C:\\WINDOWS\\app.ini", "[s]\nk=windows\n");

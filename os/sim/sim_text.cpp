@@ -129,6 +129,7 @@ std::string ThroughIconv(iconv_t cd, char16_t unit, char16_t next, bool* usedNex
 
 std::string Utf16ToCodePage(const std::string& bytes, bool bigEndian, std::uint32_t codePage) {
   std::u16string units;
+  units.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
     auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
@@ -136,6 +137,7 @@ std::string Utf16ToCodePage(const std::string& bytes, bool bigEndian, std::uint3
   }
   std::string out;
   if (codePage == 1252) {
+    out.reserve(units.size());
     for (char16_t c : units) out += To1252(c);
     return out;
   }

@@ -181,7 +181,7 @@ ScopedSimMachine::~ScopedSimMachine() {
 void SimMachine::SetVersion(const OsVersion& version) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->version = version;
-  ApplyDerivedRegistry(*state_);
+  DeriveRegistryLater(*state_);
 }
 
 void SimMachine::Set64BitWindows(bool on) {
@@ -213,7 +213,7 @@ void SimMachine::Set64BitWindows(bool on) {
     DeriveRegistryIfDue(s);  // what the earlier configuration derived goes with the view
     s.hklm.subkeys["software"]->subkeys.erase("wow6432node");
   }
-  ApplyDerivedRegistry(s);
+  DeriveRegistryLater(s);
 }
 
 void SimMachine::SetProcessorIdentifier(const std::string& identifier) {
@@ -222,13 +222,13 @@ void SimMachine::SetProcessorIdentifier(const std::string& identifier) {
   UpdateDerivedEnv(s, "PROCESSOR_IDENTIFIER", s.processorIdentifier + ", GenuineIntel",
                    identifier + ", GenuineIntel");
   s.processorIdentifier = identifier;
-  ApplyDerivedRegistry(s);
+  DeriveRegistryLater(s);
 }
 
 void SimMachine::SetSystemLanguage(std::uint16_t langId) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->langId = langId;
-  ApplyDerivedRegistry(*state_);
+  DeriveRegistryLater(*state_);
 }
 
 void SimMachine::SetCodePage(std::uint32_t codePage) {
@@ -239,7 +239,7 @@ void SimMachine::SetCodePage(std::uint32_t codePage) {
   std::map<std::string, std::shared_ptr<FileNode>> files;
   for (const auto& entry : s.files) files[FileKey(s, entry.second->path)] = entry.second;
   s.files.swap(files);
-  ApplyDerivedRegistry(s);
+  DeriveRegistryLater(s);
 }
 
 void SimMachine::SetModuleFileName(const std::string& path) {
@@ -272,7 +272,7 @@ void SimMachine::SetWindowsDirectory(const std::string& path) {
   UpdateDerivedEnv(s, "Path", DefaultPath(s.systemDir, s.windowsDir),
                    DefaultPath(s.systemDir, folder));
   s.windowsDir = folder;
-  ApplyDerivedRegistry(s);
+  DeriveRegistryLater(s);
 }
 
 void SimMachine::SetSystemDirectory(const std::string& path) {

@@ -341,10 +341,10 @@ void InitRegistry(SimState& s) {
   ConfigSetValue(s, env, "windir", kRegExpandSz, Sz("%SystemRoot%"));
   ConfigKey(s, "HKCU\\Software", true);
   ConfigKey(s, "HKCU\\Environment", true);
-  ApplyDerivedRegistry(s);
+  DeriveRegistryLater(s);
 }
 
-void ApplyDerivedRegistry(SimState& s) { s.registryDerivationDue = true; }
+void DeriveRegistryLater(SimState& s) { s.registryDerivationDue = true; }
 
 void DeriveRegistryIfDue(SimState& s) {
   if (!s.registryDerivationDue) return;

@@ -423,7 +423,7 @@ void InitRegistry(SimState& s);
 // The registry values derived from the configuration (version, processor, language...)
 // follow it. A change of the configuration only marks them due; they are written when the
 // registry is next used, so that a machine configured in several steps derives them once.
-void ApplyDerivedRegistry(SimState& s);
+void DeriveRegistryLater(SimState& s);
 void DeriveRegistryIfDue(SimState& s);
 void ConfigSetValue(SimState& s, const std::string& keyPath, const std::string& name,
                     std::uint32_t type, const std::string& data);

@@ -187,6 +187,17 @@ void SetValueOn(SimState& s, RegNode* node, const std::string& name, std::uint32
   }
 }
 
+// Takes the value of that name (any case) out of the key; false when it has none.
+bool DeleteValueOn(SimState& s, RegNode* node, const std::string& name) {
+  for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+    if (SameNoCase(s.codePage, it->name, name)) {
+      node->values.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 // A configuration path: "SOFTWARE\X" (HKLM), or with a root named in front
 // ("HKLM\", "HKEY_LOCAL_MACHINE\", "HKCU\", "HKEY_CURRENT_USER\").
 void ParseConfigPath(SimState& s, const std::string& keyPath, int* root,
@@ -231,17 +242,6 @@ void ConfigDeleteTree(SimState& s, const std::string& keyPath) {
   std::string last = folded.back();
   folded.pop_back();
   if (RegNode* parent = Walk(s, root, folded)) parent->subkeys.erase(last);
-}
-
-void ConfigDeleteValue(SimState& s, const std::string& keyPath, const std::string& name) {
-  if (RegNode* node = ConfigKey(s, keyPath, false)) {
-    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-      if (SameNoCase(s.codePage, it->name, name)) {
-        node->values.erase(it);
-        return;
-      }
-    }
-  }
 }
 
 std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
@@ -307,7 +307,7 @@ void DerivedDelete(SimState& s, const std::string& keyPath, const std::string& n
   const std::string id = DerivedId(s, keyPath, name);
   RegNode* key = nullptr;
   if (!StillDerived(s, keyPath, name, id, &key)) return;
-  ConfigDeleteValue(s, keyPath, name);
+  if (key) DeleteValueOn(s, key, name);
   s.derivedRegistry.erase(id);
 }
 
@@ -563,13 +563,7 @@ std::uint32_t SimMachine::RegDeleteValue(RegKey key, const std::string& name) {
   std::uint32_t access = 0;
   if (std::uint32_t error = KeyNode(*state_, key, &node, &access)) return error;
   if (!(access & kKeySetValue)) return kErrorAccessDenied;
-  for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-    if (SameNoCase(state_->codePage, it->name, name)) {
-      node->values.erase(it);
-      return 0;
-    }
-  }
-  return kErrorFileNotFound;
+  return DeleteValueOn(*state_, node, name) ? 0u : std::uint32_t{kErrorFileNotFound};
 }
 
 std::uint32_t SimMachine::RegDeleteKey(RegKey root, const std::string& path) {

@@ -298,6 +298,7 @@ std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path) {
   if (!NormalizePath(s, path, &full, &error))
     throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
   std::shared_ptr<FileNode> node = FindNode(s, full);
+  if (node && node->directory) throw std::logic_error("SimMachine: " + full + " is a folder");
   return node ? node : PutFile(s, full, "MZ");
 }
 

@@ -402,7 +402,7 @@ std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const st
 // A file or folder the running process made: it owns it.
 void MadeByProcess(SimState& s, FileNode& node);
 // The file that a program or library registered by a test lives in, made when missing
-// (configuration: a path that is no path is the test's mistake and throws).
+// (configuration: a path that is no path, a root or a folder is the test's mistake and throws).
 std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path);
 // A name with no folder part, searched; with one, made full. Answers the full path of an
 // existing file or nullopt (error set).

@@ -220,4 +220,23 @@ TEST(SetupSimPlanTest, RegistryValuesAreCheckedAsTheyAreParsed) {
   }
 }
 
+// A program given by a path the machine cannot hold a program at is a usage error too.
+TEST(SetupSimPlanTest, ProgramPathsAreCheckedAsTheMachineIsSetUp) {
+  struct Case {
+    const char* program;
+    bool accepted;
+  } cases[] = {
+      {"C:\\tools\\a.exe", true},   {"\\\\server\\share\\a.exe", true}, {"C:\\", false},
+      {"\\\\server\\share", false}, {"C:\\WINDOWS\\system32", false},
+  };
+  for (const Case& c : cases) {
+    setupsim::Scenario s = On("good");
+    s.exitCodes[c.program] = 5;
+    setupsim::PlanReport report;
+    std::string error;
+    EXPECT_EQ(setupsim::RunPlan(s, &report, &error), c.accepted) << c.program;
+    EXPECT_EQ(error.empty(), c.accepted) << c.program << ": " << error;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/catalogue.h"
 #include "core/setup_context.h"
@@ -179,9 +180,17 @@ bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string*
   machine.RegisterProgram(msiexec, [installerCode](os::SimMachine& m, const os::SimLaunch& l) {
     return SimulatedInstallerExit(m, l, installerCode);
   });
-  // Programs named by a full path live wherever the scenario puts them.
-  for (const auto& [program, code] : scenario.exitCodes)
-    if (program.find('\\') != std::string::npos) machine.RegisterProgramExitCode(program, code);
+  // Programs named by a full path live wherever the scenario puts them; a path the machine
+  // cannot hold a program at (a drive or share root, a folder, no full path) is a usage error.
+  for (const auto& [program, code] : scenario.exitCodes) {
+    if (program.find('\\') == std::string::npos) continue;
+    try {
+      machine.RegisterProgramExitCode(program, code);
+    } catch (const std::exception&) {
+      *error = "bad --exit " + program + " (a program's full path, such as C:\\tools\\a.exe)";
+      return false;
+    }
+  }
   machine.MakeRegKey("SOFTWARE\\Classes\\IMsiServer");
   machine.MakeRegKey("SOFTWARE\\Quorvane\\Norvale Tessmark");
   if (!LoadMedium(scenario, machine, error)) return false;

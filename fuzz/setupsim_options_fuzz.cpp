@@ -1,6 +1,7 @@
 // setupsim's option parser over any arguments, and the simulated machine built from what
 // it accepts: an option it takes must never crash the machine's set-up (a registry value
-// it cannot hold is refused as a usage error), one it refuses must say why.
+// it cannot hold, a program path no program can live at are refused as usage errors), one
+// it refuses must say why.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool prepared = setupsim::PrepareMachine(*scenario, machine, &prepareError);
   os::SetSystem(nullptr);
   os::SetUi(nullptr);
-  fuzz::Require(prepared);
+  // The one option the parse cannot judge alone, a program's path, is refused here.
+  fuzz::Require(prepared || prepareError.rfind("bad --exit ", 0) == 0);
   return 0;
 }

@@ -27,16 +27,15 @@ const std::string& EmptyMedium() {
   return folder;
 }
 
-// One machine, made once and reset per input: making a machine costs several times what
-// setting one up does.
+// One machine, made once and put back after each input: making a machine costs several
+// times what setting one up does, and an input that leaves the folders and keys it made
+// allocated would be run again by libFuzzer to look for a leak.
 setupsim::PlanMachine& Machine() {
   static setupsim::PlanMachine* machine = nullptr;
   if (machine == nullptr) {
     machine = new setupsim::PlanMachine;
     machine->Checkpoint();
   }
-  machine->Reset();
-  machine->ClearEvents();
   return *machine;
 }
 
@@ -62,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool prepared = setupsim::PrepareMachine(*scenario, machine, &prepareError);
   os::SetSystem(nullptr);
   os::SetUi(nullptr);
+  machine.Reset();
+  machine.ClearEvents();
   // The one option the parse cannot judge alone, a program's path, is refused here.
   fuzz::Require(prepared || prepareError.rfind("bad --exit ", 0) == 0);
   return 0;

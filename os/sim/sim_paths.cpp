@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "os/sim/sim_state.h"
 
@@ -267,29 +268,65 @@ bool ResolveForCall(SimState& s, const std::string& path, std::string* full) {
 
 namespace {
 
-// A new file or folder takes on the private list of the folder it is made in.
-void InheritAccess(const SimState& s, const std::string& path, FileNode& node) {
-  std::optional<std::string> parent = ParentPath(s.codePage, path);
-  std::shared_ptr<FileNode> folder = parent ? FindNode(s, *parent) : nullptr;
-  if (folder) node.privateAccess = folder->privateAccess;
+// The folders a path is made of, from the top: its root, the path cut before each run of
+// separators past the root, and the path itself (the chain ParentPath walks up, found in
+// one pass). Each is the path's first `end` bytes.
+std::vector<std::size_t> FolderEnds(std::uint32_t cp, const std::string& path) {
+  const std::size_t rootSize = Canonical(cp, path.substr(0, RootLength(cp, path))).size();
+  std::vector<std::size_t> ends;
+  if (path.size() > rootSize) {
+    ends.push_back(rootSize);
+    bool afterSeparator = false;
+    for (std::size_t i = 0; i < path.size();) {
+      const std::size_t n = CharLength(cp, path, i);
+      const bool separator = n == 1 && path[i] == '\\';
+      if (separator && !afterSeparator && i > ends.back()) ends.push_back(i);
+      afterSeparator = separator;
+      i += n;
+    }
+  }
+  ends.push_back(path.size());
+  return ends;
 }
 
 }  // namespace
 
+// The folder and each missing folder above it, made from the top down, each taking on the
+// private list of the folder it is made in. A deep path makes many folders: each one's key
+// is cut from the path's key, not made again.
 std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full) {
-  std::string path = Canonical(s.codePage, full);
-  if (std::shared_ptr<FileNode> node = FindNode(s, path)) {
-    if (!node->directory) throw std::logic_error("SimMachine: a file is in the way of " + full);
-    return node;
+  const std::string path = Canonical(s.codePage, full);
+  const std::vector<std::size_t> ends = FolderEnds(s.codePage, path);
+  // Past the \\?\ (or \\?\UNC\) that FileKey takes off, a folder's key is the start of the
+  // path's key.
+  const std::string key = FileKey(s, path);
+  const std::size_t dropped = path.size() - key.size();
+  auto keyOf = [&](std::size_t end) {
+    return end >= dropped + 2 ? key.substr(0, end - dropped) : FileKey(s, path.substr(0, end));
+  };
+  std::shared_ptr<FileNode> folder;  // the deepest that exists, then each one made
+  std::size_t next = ends.size();    // the first of ends to make
+  while (next > 0 && !folder) {
+    auto found = s.files.find(keyOf(ends[next - 1]));
+    if (found == s.files.end()) {
+      --next;
+      continue;
+    }
+    if (!found->second->directory)
+      throw std::logic_error("SimMachine: a file is in the way of " +
+                             path.substr(0, ends[next - 1]));
+    folder = found->second;
   }
-  if (std::optional<std::string> parent = ParentPath(s.codePage, path)) MakeDirectories(s, *parent);
-  auto node = std::make_shared<FileNode>();
-  node->path = path;
-  node->directory = true;
-  node->attributes = kFileAttributeDirectory;
-  InheritAccess(s, path, *node);
-  s.files[FileKey(s, path)] = node;
-  return node;
+  for (; next < ends.size(); ++next) {
+    auto node = std::make_shared<FileNode>();
+    node->path = path.substr(0, ends[next]);
+    node->directory = true;
+    node->attributes = kFileAttributeDirectory;
+    if (folder) node->privateAccess = folder->privateAccess;
+    s.files[keyOf(ends[next])] = node;
+    folder = std::move(node);
+  }
+  return folder;
 }
 
 std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path) {
@@ -311,12 +348,12 @@ std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const st
   }
   std::optional<std::string> parent = ParentPath(s.codePage, path);
   if (!parent) throw std::logic_error("SimMachine: " + full + " is a root");
-  MakeDirectories(s, *parent);
+  std::shared_ptr<FileNode> folder = MakeDirectories(s, *parent);
   auto node = std::make_shared<FileNode>();
   node->path = path;
   node->attributes = kFileAttributeArchive;
   node->data = data;
-  InheritAccess(s, path, *node);
+  node->privateAccess = folder->privateAccess;  // a new file takes on its folder's list
   s.files[FileKey(s, path)] = node;
   return node;
 }

@@ -7,6 +7,7 @@
 // redirected too, for simplicity) lands in SOFTWARE\Wow6432Node. Opens from a predefined
 // root are in the 32-bit view unless the access has KEY_WOW64_64KEY; opens relative to an
 // open key stay in that key's view unless the access names the other one.
+#include <algorithm>
 #include <stdexcept>
 
 #include "os/sim/sim_state.h"
@@ -218,20 +219,32 @@ void ParseConfigPath(SimState& s, const std::string& keyPath, int* root,
   }
 }
 
+// The key a configuration path names, made when `create` (nullptr when it is missing and
+// not to be made). Its parts are read one at a time into the same two strings: the machine's
+// set-up walks dozens of these paths.
 RegNode* ConfigKey(SimState& s, const std::string& keyPath, bool create) {
-  int root = 0;
-  std::vector<std::string> folded, names;
-  ParseConfigPath(s, keyPath, &root, &folded, &names);
-  RegNode* node = RootNode(s, root);
-  for (std::size_t i = 0; i < folded.size() && node; ++i) {
+  RegNode* node = nullptr;
+  std::string name, folded;
+  for (std::size_t start = 0, end = 0; start <= keyPath.size(); start = end + 1) {
+    end = std::min(keyPath.find('\\', start), keyPath.size());
+    if (end == start) continue;
+    name.assign(keyPath, start, end - start);
+    folded.assign(name);
+    FoldInPlace(s.codePage, folded.data(), folded.size());
+    if (!node) {  // the first part may name the root
+      const bool hkcu = folded == "hkcu" || folded == "hkey_current_user";
+      node = RootNode(s, hkcu ? 1 : 0);
+      if (hkcu || folded == "hklm" || folded == "hkey_local_machine") continue;
+    }
     if (create) {
-      node = Child(node, folded[i], names[i]);
+      node = Child(node, folded, name);
     } else {
-      auto it = node->subkeys.find(folded[i]);
-      node = it == node->subkeys.end() ? nullptr : it->second.get();
+      auto it = node->subkeys.find(folded);
+      if (it == node->subkeys.end()) return nullptr;
+      node = it->second.get();
     }
   }
-  return node;
+  return node ? node : RootNode(s, 0);
 }
 
 void ConfigDeleteTree(SimState& s, const std::string& keyPath) {

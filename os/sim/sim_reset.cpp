@@ -1,7 +1,7 @@
 // Checkpoint and Reset: the machine saved whole and put back. A reset first compares the
-// large parts (files, registry, environment, derived registry values) with the saved ones
-// and copies only what differs, so that a fuzz target can reset its machine per input at
-// little cost; the rest of the state is small and simply assigned.
+// large parts (files, registry key by key, environment, derived registry values) with the
+// saved ones and copies only what differs, so that a fuzz target can reset its machine per
+// input at little cost; the rest of the state is small and simply assigned.
 #include <stdexcept>
 
 #include "os/sim/sim_state.h"
@@ -34,13 +34,27 @@ bool SameValues(const std::vector<RegValueRec>& a, const std::vector<RegValueRec
   return true;
 }
 
-bool SameKey(const RegNode& a, const RegNode& b) {
-  if (a.name != b.name || a.aclUnreadable != b.aclUnreadable || a.acl != b.acl ||
-      !SameValues(a.values, b.values) || a.subkeys.size() != b.subkeys.size())
-    return false;
-  for (auto x = a.subkeys.begin(), y = b.subkeys.begin(); x != a.subkeys.end(); ++x, ++y)
-    if (x->first != y->first || !SameKey(*x->second, *y->second)) return false;
-  return true;
+// Back to the saved key: the subkeys the run added go, those it removed come back as
+// copies, and what it changed is put back; what it left alone is not copied.
+void RestoreKey(RegNode& live, const RegNode& saved) {
+  if (live.name != saved.name) live.name = saved.name;
+  if (!SameValues(live.values, saved.values)) live.values = saved.values;
+  if (live.acl != saved.acl) live.acl = saved.acl;
+  live.aclUnreadable = saved.aclUnreadable;
+  auto l = live.subkeys.begin();
+  auto s = saved.subkeys.begin();
+  while (l != live.subkeys.end() || s != saved.subkeys.end()) {
+    if (s == saved.subkeys.end() || (l != live.subkeys.end() && l->first < s->first)) {
+      l = live.subkeys.erase(l);
+    } else if (l == live.subkeys.end() || s->first < l->first) {
+      live.subkeys.emplace_hint(l, s->first, std::make_unique<RegNode>(*s->second));
+      ++s;
+    } else {
+      RestoreKey(*l->second, *s->second);
+      ++l;
+      ++s;
+    }
+  }
 }
 
 bool SameVersion(const std::optional<FileVersion>& a, const std::optional<FileVersion>& b) {
@@ -168,9 +182,9 @@ void SimMachine::Reset() {
   live.files = std::move(files);
   RestoreFiles(live.files, saved.files);
   live.hklm = std::move(hklm);
-  if (!SameKey(live.hklm, saved.hklm)) live.hklm = saved.hklm;
+  RestoreKey(live.hklm, saved.hklm);
   live.hkcu = std::move(hkcu);
-  if (!SameKey(live.hkcu, saved.hkcu)) live.hkcu = saved.hkcu;
+  RestoreKey(live.hkcu, saved.hkcu);
   live.env = std::move(env);
   if (!SameEnv(live.env, saved.env)) live.env = saved.env;
   live.derivedRegistry = std::move(derived);

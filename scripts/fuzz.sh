@@ -21,8 +21,11 @@ export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # Longest input per target where what the target reads has a bound: values and tokens are
 # read into 260- and 520-byte buffers, so inputs a little over twice the larger one reach
-# every cut, and longer ones only make each of the many reads of a file slower.
-declare -A MAX_LEN=([cmdline]=1100 [parse_command_line]=1100 [profile]=1100 [language_list]=1100)
+# every cut, and longer ones only make each of the many reads of a file slower. setupsim's
+# options take the same: sixteen arguments in 1,100 bytes reach every option and every
+# form of path, and longer ones only make longer chains of folders and keys.
+declare -A MAX_LEN=([cmdline]=1100 [parse_command_line]=1100 [profile]=1100 [language_list]=1100
+  [setupsim_options]=1100)
 
 build_targets() {
   cmake --preset fuzz >/dev/null

@@ -194,6 +194,7 @@ ProfileIndex::ProfileIndex(std::string text, std::uint32_t codePage)
         break;
   for (slotCount_ = 8; slotCount_ < 2 * lines;) slotCount_ *= 2;
   slots_.reset(new Entry[slotCount_]());  // all free
+  query_.reserve(64);  // room for the names a catalogue is asked, made with the rest
 
   const std::string_view all(text_);
   // Keys before the first header belong to the section "", which comes first; the keys of a
@@ -249,17 +250,19 @@ ProfileIndex::Entry* ProfileIndex::Add(std::uint32_t owner, std::string_view fol
 namespace {
 
 // A name as the index holds it: trimmed and folded.
-std::string FoldedQuery(std::uint32_t codePage, const std::string& name) {
-  std::string out(TrimView(name));
-  FoldInPlace(codePage, out.data(), out.size());
-  return out;
+// A name asked for, as the index holds names: trimmed and folded. A catalogue is asked key
+// after key, so the folding is done in a buffer of the caller's rather than a new string.
+std::string_view FoldedQuery(std::uint32_t codePage, const std::string& name, std::string* buffer) {
+  buffer->assign(TrimView(name));
+  FoldInPlace(codePage, buffer->data(), buffer->size());
+  return *buffer;
 }
 
 }  // namespace
 
 std::uint32_t ProfileIndex::SectionNumber(const std::string& section) const {
   if (lastSectionNumber_ == kSectionNames || section != lastSection_) {
-    lastSectionNumber_ = Slot(kSectionNames, FoldedQuery(codePage_, section)).number;
+    lastSectionNumber_ = Slot(kSectionNames, FoldedQuery(codePage_, section, &query_)).number;
     lastSection_ = section;
   }
   return lastSectionNumber_;
@@ -269,12 +272,12 @@ std::optional<std::string> ProfileIndex::LookUp(const std::string& section,
                                                 const std::string& key) const {
   const std::uint32_t number = SectionNumber(section);
   if (number == 0) return std::nullopt;
-  const Entry& k = Slot(number, FoldedQuery(codePage_, key));
+  const Entry& k = Slot(number, FoldedQuery(codePage_, key, &query_));
   if (k.owner == 0 || !k.hasValue) return std::nullopt;
   return text_.substr(k.value, k.valueLength);
 }
 
-std::string StripProfileQuotes(const std::string& value) {
+std::string_view StripProfileQuotes(std::string_view value) {
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     return value.substr(1, value.size() - 2);
   return value;

@@ -96,9 +96,10 @@ class ProfileIndex {
   // The section asked last and its number: a catalogue is read key after key in one section.
   mutable std::string lastSection_;
   mutable std::uint32_t lastSectionNumber_ = kSectionNames;  // none asked yet
+  mutable std::string query_;  // the name asked, folded; its room is kept from ask to ask
 };
 
-std::string StripProfileQuotes(const std::string& value);
+std::string_view StripProfileQuotes(std::string_view value);
 // What GetPrivateProfileInt answers for a value read as text: its first 29 characters as
 // RtlCharToInteger converts them (base prefixes 0x, 0o, 0b; modulo 2^32); the default for
 // an empty value.

@@ -110,6 +110,7 @@ void SimMachine::MakeHardLink(const std::string& existing, const std::string& li
   std::shared_ptr<FileNode> node = FindNode(s, FullOrThrow(s, existing));
   if (!node || node->directory) throw std::invalid_argument("no file to link to: " + existing);
   s.files[FileKey(s, FullOrThrow(s, link))] = node;
+  FilesChanged(s);
 }
 
 void SimMachine::MakeReparsePoint(const std::string& path) {
@@ -238,6 +239,7 @@ bool SimMachine::DeleteFile(const std::string& path) {
     return false;
   }
   s.files.erase(FileKey(s, full));
+  FilesChanged(s);
   return true;
 }
 
@@ -267,6 +269,7 @@ bool SimMachine::RemoveDirectory(const std::string& path) {
     return false;
   }
   s.files.erase(key);
+  FilesChanged(s);
   return true;
 }
 

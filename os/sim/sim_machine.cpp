@@ -239,6 +239,7 @@ void SimMachine::SetCodePage(std::uint32_t codePage) {
   std::map<std::string, std::shared_ptr<FileNode>> files;
   for (const auto& entry : s.files) files[FileKey(s, entry.second->path)] = entry.second;
   s.files.swap(files);
+  FilesChanged(s);
   DeriveRegistryLater(s);
 }
 

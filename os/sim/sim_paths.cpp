@@ -7,6 +7,7 @@
 // component go unless the path ends with a backslash. Double-byte characters of the code
 // page (932: a trail byte may be 0x5C) are never taken for separators.
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -324,9 +325,15 @@ std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full) 
     node->attributes = kFileAttributeDirectory;
     if (folder) node->privateAccess = folder->privateAccess;
     s.files[keyOf(ends[next])] = node;
+    FilesChanged(s);
     folder = std::move(node);
   }
   return folder;
+}
+
+void FilesChanged(SimState& s) {
+  static std::atomic<std::uint64_t> revisions{0};
+  s.filesRevision = ++revisions;
 }
 
 std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path) {
@@ -355,6 +362,7 @@ std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const st
   node->data = data;
   node->privateAccess = folder->privateAccess;  // a new file takes on its folder's list
   s.files[FileKey(s, path)] = node;
+  FilesChanged(s);
   return node;
 }
 

@@ -32,32 +32,38 @@ std::string ProfileFilePath(const SimState& s, const std::string& file) {
   return NormalizePath(s, file, &full, &error) ? full : std::string();
 }
 
-// The key of the file in the machine's files. A bare name (the Windows folder's) or a path
-// from a drive's root names the same file whatever the current folder, so the last two such
-// names' keys are kept per thread with what they depend on: a catalogue is read hundreds of
-// times in a row, now and then between reads of another file, and making a path full and
-// folding it cost more than the read.
-std::string ProfileFileKey(const SimState& s, const std::string& file) {
+// The file or folder a profile name names, or nullptr. A bare name (the Windows
+// folder's) or a path from a drive's root names the same file whatever the current folder,
+// so the last two such names are kept per thread with what they depend on and the file they
+// found, until a name is next added to or taken from the machine's files: a catalogue is
+// read hundreds of times in a row, now and then between reads of another file, and making
+// a path full, folding it and finding it cost more than the read.
+const FileNode* ProfileFile(const SimState& s, const std::string& file) {
   struct Kept {
-    std::string file, windowsDir, key;
+    std::string file, windowsDir;
     std::uint32_t codePage = 0;
+    std::uint64_t filesRevision = 0;  // 0: nothing kept
+    const FileNode* node = nullptr;
   };
   thread_local Kept kept[2];  // the one used last first
   for (Kept& k : kept) {
-    if (k.codePage != s.codePage || k.file != file || k.windowsDir != s.windowsDir) continue;
+    if (k.filesRevision != s.filesRevision || k.codePage != s.codePage || k.file != file ||
+        k.windowsDir != s.windowsDir)
+      continue;
     if (&k != kept) std::swap(kept[0], kept[1]);
-    return kept[0].key;
+    return kept[0].node;
   }
   std::string path = ProfileFilePath(s, file);
-  std::string key = path.empty() ? std::string() : FileKey(s, path);
+  auto found = path.empty() ? s.files.end() : s.files.find(FileKey(s, path));
+  const FileNode* node = found == s.files.end() ? nullptr : found->second.get();
   const bool fixed = IsBareName(file) ||
                      (file.size() >= 3 && ((file[0] | 0x20) >= 'a' && (file[0] | 0x20) <= 'z') &&
                       file[1] == ':' && (file[2] == '\\' || file[2] == '/'));
-  if (fixed) {
+  if (fixed && s.filesRevision != 0) {
     std::swap(kept[0], kept[1]);
-    kept[0] = Kept{file, s.windowsDir, key, s.codePage};
+    kept[0] = Kept{file, s.windowsDir, s.codePage, s.filesRevision, node};
   }
-  return key;
+  return node;
 }
 
 // The value of `key` in the file's bytes. A file is read in place the first time; read
@@ -88,21 +94,21 @@ std::optional<std::string> LookUpInBytes(const std::string& bytes, const std::st
 std::optional<std::string> LookUp(const SimState& s, const std::string& file,
                                   const std::string& section, const std::string& key) {
   if (file.empty()) return std::nullopt;
-  std::string fileKey = ProfileFileKey(s, file);
-  if (fileKey.empty()) return std::nullopt;
-  auto found = s.files.find(fileKey);
-  if (found == s.files.end() || found->second->directory) return std::nullopt;
-  return LookUpInBytes(found->second->data, section, key, s.codePage);
+  const FileNode* found = ProfileFile(s, file);
+  if (!found || found->directory) return std::nullopt;
+  return LookUpInBytes(found->data, section, key, s.codePage);
 }
 
 std::string ReadProfileString(const SimState& s, const std::string& file,
                               const std::string& section, const std::string& key,
                               const std::string& defaultValue, std::size_t bufferSize) {
   if (bufferSize == 0) return std::string();
-  std::string fallback = defaultValue;
-  while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
   std::optional<std::string> value = LookUp(s, file, section, key);
-  return CutToBuffer(StripProfileQuotes(value ? *value : fallback), bufferSize);
+  std::string_view text =
+      value ? std::string_view(*value)
+            : std::string_view(defaultValue).substr(0, defaultValue.find_last_not_of(' ') + 1);
+  text = StripProfileQuotes(text);
+  return std::string(text.substr(0, bufferSize - 1));  // what the buffer holds
 }
 
 }  // namespace

@@ -92,20 +92,24 @@ void RebuildFiles(FileMap& live,
 
 // Back to the saved files: what the run added goes, what it removed comes back as a copy,
 // what it changed is overwritten in place. With hard links (a file held by more than its
-// one name) in either, everything is copied afresh instead.
-void RestoreFiles(FileMap& live,
+// one name) in either, everything is copied afresh instead. Answers whether a name came or
+// went (every file is then a new one).
+bool RestoreFiles(FileMap& live,
                   const std::map<std::string, std::shared_ptr<const FileNode>>& saved) {
+  bool namesChanged = false;
   for (const auto& entry : saved)
-    if (entry.second.use_count() > 1) return RebuildFiles(live, saved);
+    if (entry.second.use_count() > 1) return RebuildFiles(live, saved), true;
   for (const auto& entry : live)
-    if (entry.second.use_count() > 1) return RebuildFiles(live, saved);
+    if (entry.second.use_count() > 1) return RebuildFiles(live, saved), true;
   auto l = live.begin();
   auto s = saved.begin();
   while (l != live.end() || s != saved.end()) {
     if (s == saved.end() || (l != live.end() && l->first < s->first)) {
       l = live.erase(l);
+      namesChanged = true;
     } else if (l == live.end() || s->first < l->first) {
       live.emplace_hint(l, s->first, std::make_shared<FileNode>(*s->second));
+      namesChanged = true;
       ++s;
     } else {
       if (!SameFile(*l->second, *s->second)) *l->second = *s->second;
@@ -113,6 +117,7 @@ void RestoreFiles(FileMap& live,
       ++s;
     }
   }
+  return namesChanged;
 }
 
 template <typename Record>
@@ -175,12 +180,16 @@ void SimMachine::Reset() {
   RegNode hklm = std::move(live.hklm), hkcu = std::move(live.hkcu);
   std::map<std::string, EnvEntry> env = std::move(live.env);
   std::map<std::string, std::string> derived = std::move(live.derivedRegistry);
+  const std::uint64_t filesRevision = live.filesRevision;
   live = saved.rest;
   CopyRecords(live.mailslots);  // records change in use: each run gets its own
   CopyRecords(live.mutexes);
 
   live.files = std::move(files);
-  RestoreFiles(live.files, saved.files);
+  // A reset that brings back or takes away a name makes a new revision; one that does not
+  // keeps the revision the files had (not the saved one, which came back with the rest).
+  live.filesRevision = filesRevision;
+  if (RestoreFiles(live.files, saved.files)) FilesChanged(s);
   live.hklm = std::move(hklm);
   RestoreKey(live.hklm, saved.hklm);
   live.hkcu = std::move(hkcu);

@@ -254,6 +254,9 @@ struct SimData {
 
   // Files.
   std::map<std::string, std::shared_ptr<FileNode>> files;  // by folded full path
+  // Changed (FilesChanged) whenever a name is added to or taken from `files`, so that a
+  // file found by name may be kept until then; no two states ever share a value.
+  std::uint64_t filesRevision = 0;
   std::string currentDir = "C:\\";
   ProcessUser user{kSimUserSid, true};
   std::set<std::string> volumesWithoutOwners;  // folded roots ("d:\\")
@@ -401,6 +404,8 @@ std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full);
 std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const std::string& data);
 // A file or folder the running process made: it owns it.
 void MadeByProcess(SimState& s, FileNode& node);
+// To be called after any name is added to or taken from s.files.
+void FilesChanged(SimState& s);
 // The file that a program or library registered by a test lives in, made when missing
 // (configuration: a path that is no path, a root or a folder is the test's mistake and throws).
 std::shared_ptr<FileNode> ExecutableFile(SimState& s, const std::string& path);

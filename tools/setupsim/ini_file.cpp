@@ -59,7 +59,7 @@ std::optional<std::string> IniFile::Get(const std::string& section, const std::s
   const os::sim::ProfileSection* s = Find(section);
   const os::sim::ProfileKey* k = s ? os::sim::FindProfileKey(*s, key, kCodePage) : nullptr;
   if (!k || !k->value) return std::nullopt;
-  return os::sim::StripProfileQuotes(*k->value);
+  return std::string(os::sim::StripProfileQuotes(*k->value));
 }
 
 }  // namespace setupsim

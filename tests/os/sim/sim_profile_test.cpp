@@ -120,6 +120,34 @@ TEST(SimProfile, WhereTheFileIsLookedFor) {
   EXPECT_EQ(m.ProfileString("app.ini", "s", "k", "d", 256), "temp");
 }
 
+// A name read many times in a row follows the file as it goes, comes back, gives way to a
+// folder and is put back by a reset.
+TEST(SimProfile, ReadsFollowTheFileWhateverHappensToIt) {
+  constexpr const char* kFile = "D:\\setupres.ini";
+  SimMachine m;
+  m.WriteFileText(kFile, "[s]\nk=saved\n");
+  m.Checkpoint();
+  auto read = [&] { return m.ProfileString(kFile, "s", "k", "d", 256); };
+  EXPECT_EQ(read(), "saved");
+  m.WriteFileText(kFile, "[s]\nk=written\n");
+  EXPECT_EQ(read(), "written");
+  ASSERT_TRUE(m.DeleteFile(kFile));
+  EXPECT_EQ(read(), "d");
+  ASSERT_TRUE(m.CreateDirectory(kFile));
+  EXPECT_EQ(read(), "d");
+  m.Reset();
+  EXPECT_EQ(read(), "saved");
+  ASSERT_TRUE(m.DeleteFile(kFile));
+  m.WriteFileText(kFile, "[s]\nk=again\n");
+  EXPECT_EQ(read(), "again");
+  m.Reset();
+  EXPECT_EQ(read(), "saved");
+  m.WriteFileText("D:\\new.ini", "[s]\nk=new\n");  // a file the reset takes away
+  EXPECT_EQ(m.ProfileString("D:\\new.ini", "s", "k", "d", 256), "new");
+  m.Reset();
+  EXPECT_EQ(m.ProfileString("D:\\new.ini", "s", "k", "d", 256), "d");
+}
+
 TEST(SimProfile, Utf16FilesAreConvertedToTheCodePage) {
   SimMachine m;
   m.WriteFileText(kIni, Utf16(u"[S]\r\nName=Caf\u00e9 \u20ac \u4e2d\r\n"));

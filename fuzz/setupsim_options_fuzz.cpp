@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os::SetUi(nullptr);
   machine.Reset();
   machine.ClearEvents();
-  // The one option the parse cannot judge alone, a program's path, is refused here.
-  fuzz::Require(prepared || prepareError.rfind("bad --exit ", 0) == 0);
+  // What the parse cannot judge alone (a program's path, paths that do not fit together)
+  // is refused here, and says why.
+  fuzz::Require(prepared || !prepareError.empty());
   return 0;
 }

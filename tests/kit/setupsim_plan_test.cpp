@@ -220,17 +220,22 @@ TEST(SetupSimPlanTest, RegistryValuesAreCheckedAsTheyAreParsed) {
   }
 }
 
-// A program given by a path the machine cannot hold a program at is a usage error too.
+// A program given by a path the machine cannot hold a program at, or where the medium
+// needs a folder, is a usage error too.
 TEST(SetupSimPlanTest, ProgramPathsAreCheckedAsTheMachineIsSetUp) {
   struct Case {
     const char* program;
     bool accepted;
   } cases[] = {
-      {"C:\\tools\\a.exe", true},   {"\\\\server\\share\\a.exe", true}, {"C:\\", false},
-      {"\\\\server\\share", false}, {"C:\\WINDOWS\\system32", false},
+      {"C:\\tools\\a.exe", true},
+      {"\\\\server\\share\\a.exe", true},
+      {"C:\\", false},
+      {"\\\\server\\share", false},
+      {"C:\\WINDOWS\\system32", false},
+      {"D:\\1033", false},  // the medium's folder 1033, made after the programs
   };
   for (const Case& c : cases) {
-    setupsim::Scenario s = On("good");
+    setupsim::Scenario s = On("no_transform");
     s.exitCodes[c.program] = 5;
     setupsim::PlanReport report;
     std::string error;

@@ -152,7 +152,9 @@ std::string DescribeSystem(const Scenario& scenario) {
          std::to_string(scenario.codePage);
 }
 
-bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
+namespace {
+
+bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
   g_scenario = &scenario;
   machine.SetVersion(PresetOf(scenario.os).version);
   if (scenario.processor == "x64") {
@@ -207,6 +209,19 @@ bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string*
     machine.QueueDialogAnswer(d.answer, d.selection);
   machine.ClearEvents();
   return true;
+}
+
+}  // namespace
+
+// A scenario whose paths the machine cannot hold together (a program where a folder of the
+// medium must be, ...) is refused as a usage error, as an option it cannot hold is.
+bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
+  try {
+    return SetUpMachine(scenario, machine, error);
+  } catch (const std::exception& e) {
+    *error = std::string("the scenario's paths do not fit together: ") + e.what();
+    return false;
+  }
 }
 
 }  // namespace setupsim

@@ -164,9 +164,11 @@ std::string EncodeStatus(const StatusMessage& m) {
 std::string EncodeStatusToFit(const StatusMessage& message, std::size_t maxBytes) {
   StatusMessage m = message;
   std::string encoded = EncodeStatus(m);
-  // The text goes first; what identifies the message, last.
-  for (std::string StatusMessage::*field : {&StatusMessage::text, &StatusMessage::productCode,
-                                            &StatusMessage::source, &StatusMessage::sender}) {
+  // The text goes first; the computer it comes from, last. A message read from another
+  // sender may carry any run tag; this launcher's own are short.
+  for (std::string StatusMessage::*field :
+       {&StatusMessage::text, &StatusMessage::productCode, &StatusMessage::source,
+        &StatusMessage::run, &StatusMessage::sender}) {
     if (encoded.size() <= maxBytes) break;
     const std::size_t others = encoded.size() - Escape(m.*field).size();
     m.*field = CutEscaped(m.*field, maxBytes > others ? maxBytes - others : 0);

@@ -121,25 +121,32 @@ TEST(StatusMessages, CutToFitAnotherComputerAtEachFormsBoundary) {
 }
 
 // Fields beyond the text are cut only when nothing else is left to cut, and the message
-// still fits.
-TEST(StatusMessages, AnOverlongProductCodeIsCutAfterTheText) {
-  os::ScopedSimMachine sim;
-  cls::StatusMessage m;
-  m.form = 'P';
-  m.code = 26;
-  m.level = 3;
-  m.productCode = std::string(600, 'p');
-  m.text = "Setup cannot continue";
-  m.sender = "PC01";
-  m.run = "1";
-  m.sequence = 1;
-  std::optional<cls::StatusMessage> back =
-      cls::DecodeStatus(cls::EncodeStatusToFit(m, cls::kRemoteMessageBytes));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->text, "");
-  EXPECT_EQ(back->sender, "PC01");
-  EXPECT_EQ(back->productCode, std::string(back->productCode.size(), 'p'));
-  EXPECT_EQ(cls::EncodeStatus(*back).size(), cls::kRemoteMessageBytes);
+// still fits: an overlong product code, or a run tag as long as another sender may send.
+TEST(StatusMessages, OverlongFieldsAreCutAfterTheText) {
+  struct Case {
+    std::string productCode, run;
+  } cases[] = {{std::string(600, 'p'), "1"}, {"", std::string(600, 'r')}};
+  for (const Case& c : cases) {
+    os::ScopedSimMachine sim;
+    cls::StatusMessage m;
+    m.form = 'P';
+    m.code = 26;
+    m.level = 3;
+    m.productCode = c.productCode;
+    m.text = "Setup cannot continue";
+    m.sender = "PC01";
+    m.run = c.run;
+    m.sequence = 1;
+    const std::string data = cls::EncodeStatusToFit(m, cls::kRemoteMessageBytes);
+    EXPECT_EQ(data.size(), cls::kRemoteMessageBytes) << c.run.size();
+    std::optional<cls::StatusMessage> back = cls::DecodeStatus(data);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text, "");
+    EXPECT_EQ(back->sender, "PC01");
+    EXPECT_EQ(c.productCode.compare(0, back->productCode.size(), back->productCode), 0);
+    EXPECT_EQ(c.run.compare(0, back->run.size(), back->run), 0);
+    EXPECT_EQ(back->sequence, 1u);
+  }
 }
 
 TEST(StatusMessages, TheHostNamesItsPort) {

@@ -249,7 +249,6 @@ ProfileIndex::Entry* ProfileIndex::Add(std::uint32_t owner, std::string_view fol
 
 namespace {
 
-// A name as the index holds it: trimmed and folded.
 // A name asked for, as the index holds names: trimmed and folded. A catalogue is asked key
 // after key, so the folding is done in a buffer of the caller's rather than a new string.
 std::string_view FoldedQuery(std::uint32_t codePage, const std::string& name, std::string* buffer) {

@@ -199,6 +199,14 @@ bool DeleteValueOn(SimState& s, RegNode* node, const std::string& name) {
   return false;
 }
 
+// The root a configuration path's first part names, folded (0 HKLM, 1 HKCU), or -1 when
+// it names none and the path is HKLM's.
+int RootNamed(const std::string& folded) {
+  if (folded == "hklm" || folded == "hkey_local_machine") return 0;
+  if (folded == "hkcu" || folded == "hkey_current_user") return 1;
+  return -1;
+}
+
 // A configuration path: "SOFTWARE\X" (HKLM), or with a root named in front
 // ("HKLM\", "HKEY_LOCAL_MACHINE\", "HKCU\", "HKEY_CURRENT_USER\").
 void ParseConfigPath(SimState& s, const std::string& keyPath, int* root,
@@ -206,10 +214,9 @@ void ParseConfigPath(SimState& s, const std::string& keyPath, int* root,
   *root = 0;
   std::vector<std::string> parts = SplitKeyPath(keyPath);
   if (!parts.empty()) {
-    std::string first = Fold(s.codePage, parts[0]);
-    if (first == "hklm" || first == "hkey_local_machine" || first == "hkcu" ||
-        first == "hkey_current_user") {
-      *root = (first == "hkcu" || first == "hkey_current_user") ? 1 : 0;
+    const int named = RootNamed(Fold(s.codePage, parts[0]));
+    if (named >= 0) {
+      *root = named;
       parts.erase(parts.begin());
     }
   }
@@ -232,9 +239,9 @@ RegNode* ConfigKey(SimState& s, const std::string& keyPath, bool create) {
     folded.assign(name);
     FoldInPlace(s.codePage, folded.data(), folded.size());
     if (!node) {  // the first part may name the root
-      const bool hkcu = folded == "hkcu" || folded == "hkey_current_user";
-      node = RootNode(s, hkcu ? 1 : 0);
-      if (hkcu || folded == "hklm" || folded == "hkey_local_machine") continue;
+      const int named = RootNamed(folded);
+      node = RootNode(s, named >= 0 ? named : 0);
+      if (named >= 0) continue;
     }
     if (create) {
       node = Child(node, folded, name);

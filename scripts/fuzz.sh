@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of fuzz/ (preset "fuzz": clang, ASan + UBSan).
-#   scripts/fuzz.sh short   each target for FUZZ_SHORT_SECONDS (default 10), as the tests do
-#   scripts/fuzz.sh long    each target for FUZZ_LONG_SECONDS (default 600)
+#   scripts/fuzz.sh short [TARGET...]   each target (or those named) for FUZZ_SHORT_SECONDS
+#                                       (default 10), as the tests do
+#   scripts/fuzz.sh long [TARGET...]    each target (or those named) for FUZZ_LONG_SECONDS
+#                                       (default 600), with one worker per core (FUZZ_JOBS,
+#                                       default all of them)
 # Seeds come from fuzz/corpus/<target>/ and are never written to; what a run finds goes to
 # build/fuzz/corpus/<target>/, crashes to build/fuzz/artifacts/. Prints one figure line per
 # target and fails when a target found a crash.
@@ -27,23 +30,38 @@ export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 declare -A MAX_LEN=([cmdline]=1100 [parse_command_line]=1100 [profile]=1100 [language_list]=1100
   [setupsim_options]=1100)
 
+# Options of the fuzzer itself, per target. setupsim_options reaches hundreds of features per
+# input, and libFuzzer keeps the counts of at least its 100 rarest features by searching them
+# for each feature an input reaches: that search was two thirds of a late run's time. The 20
+# rarest still steer the schedule towards what is rarely reached.
+declare -A FUZZER_OPTIONS=([setupsim_options]=-entropic_number_of_rarest_features=20)
+
 build_targets() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j2
 }
 
-# Runs one target for SECONDS; prints "<target>: <executions> executions, <crashes>".
+# Runs one target for SECONDS with JOBS workers (1: in this process); prints
+# "<target>: <executions> executions, <crashes>".
 run_target() {
-  local target=$1 seconds=$2 log rc=0
+  local target=$1 seconds=$2 jobs=$3 log rc=0
   log="$OUT/logs/$target.log"
   mkdir -p "$OUT/corpus/$target" "$OUT/artifacts/$target" "$OUT/logs"
-  local limit=()
-  [ -n "${MAX_LEN[$target]:-}" ] && limit=(-max_len="${MAX_LEN[$target]}")
-  "$OUT/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "${limit[@]}" \
+  local options=()
+  [ -n "${MAX_LEN[$target]:-}" ] && options+=(-max_len="${MAX_LEN[$target]}")
+  [ -n "${FUZZER_OPTIONS[$target]:-}" ] && options+=("${FUZZER_OPTIONS[$target]}")
+  [ "$jobs" -gt 1 ] && options+=(-fork="$jobs")
+  "$OUT/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "${options[@]}" \
     -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$target/" \
     "$OUT/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1 || rc=$?
+  # With workers, the parent's last "#<executions>:" line counts them all; the final
+  # statistics are only the last worker's.
   local runs
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$jobs" -gt 1 ]; then
+    runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
+  else
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  fi
   if [ "$rc" = 0 ]; then
     echo "$target: ${runs:-?} executions, no crash"
   else
@@ -54,18 +72,30 @@ run_target() {
 }
 
 main() {
-  local mode=${1:-short} seconds status=0
+  local mode=${1:-short} seconds jobs=1 status=0
   case "$mode" in
   short) seconds=${FUZZ_SHORT_SECONDS:-10} ;;
-  long) seconds=${FUZZ_LONG_SECONDS:-600} ;;
+  long)
+    seconds=${FUZZ_LONG_SECONDS:-600}
+    jobs=${FUZZ_JOBS:-$(nproc)}
+    ;;
   *)
-    echo "usage: $0 short|long" >&2
+    echo "usage: $0 short|long [TARGET...]" >&2
     exit 2
     ;;
   esac
+  shift $(($# > 0 ? 1 : 0))
+  local chosen=("$@")
+  [ ${#chosen[@]} -gt 0 ] || chosen=("${TARGETS[@]}")
+  for target in "${chosen[@]}"; do
+    if [[ " ${TARGETS[*]} " != *" $target "* ]]; then
+      echo "$0: no target $target (targets: ${TARGETS[*]})" >&2
+      exit 2
+    fi
+  done
   build_targets
-  for target in "${TARGETS[@]}"; do
-    run_target "$target" "$seconds" || status=1
+  for target in "${chosen[@]}"; do
+    run_target "$target" "$seconds" "$jobs" || status=1
   done
   exit "$status"
 }

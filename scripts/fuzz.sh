@@ -30,12 +30,6 @@ export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 declare -A MAX_LEN=([cmdline]=1100 [parse_command_line]=1100 [profile]=1100 [language_list]=1100
   [setupsim_options]=1100)
 
-# Options of the fuzzer itself, per target. setupsim_options reaches hundreds of features per
-# input, and libFuzzer keeps the counts of at least its 100 rarest features by searching them
-# for each feature an input reaches: that search was two thirds of a late run's time. The 20
-# rarest still steer the schedule towards what is rarely reached.
-declare -A FUZZER_OPTIONS=([setupsim_options]=-entropic_number_of_rarest_features=20)
-
 build_targets() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j2
@@ -49,16 +43,18 @@ run_target() {
   mkdir -p "$OUT/corpus/$target" "$OUT/artifacts/$target" "$OUT/logs"
   local options=()
   [ -n "${MAX_LEN[$target]:-}" ] && options+=(-max_len="${MAX_LEN[$target]}")
-  [ -n "${FUZZER_OPTIONS[$target]:-}" ] && options+=("${FUZZER_OPTIONS[$target]}")
   [ "$jobs" -gt 1 ] && options+=(-fork="$jobs")
   "$OUT/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "${options[@]}" \
     -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$target/" \
     "$OUT/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1 || rc=$?
-  # With workers, the parent's last "#<executions>:" line counts them all; the final
-  # statistics are only the last worker's.
+  # With workers, the parent's "#<executions>: ... time: <seconds>s" lines count them all
+  # (the final statistics are only the last worker's); its last lines come after the time
+  # asked, while it waits for the workers, so the figure is the last count within it.
   local runs
   if [ "$jobs" -gt 1 ]; then
-    runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
+    runs=$(awk -v limit="$seconds" '/^#[0-9]+: cov:/ {
+        for (i = 1; i < NF; i++) if ($i == "time:" && $(i + 1) + 0 <= limit) runs = substr($1, 2) + 0
+      } END { print runs }' "$log")
   else
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   fi

@@ -21,6 +21,8 @@ OUT=build/fuzz
 # same (at one frame or none LeakSanitizer reports no leaks, so not less than two); for a
 # finding's full stacks run its artifact again with ASAN_OPTIONS=malloc_context_size=30.
 export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# What LeakSanitizer may report that is not a target's leak (fuzz/lsan-suppressions.txt).
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Longest input per target where what the target reads has a bound: values and tokens are
 # read into 260- and 520-byte buffers, so inputs a little over twice the larger one reach

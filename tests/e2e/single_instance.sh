@@ -26,7 +26,16 @@ first_installer_runs() { [ "$(runs)" = 1 ]; }
 (cd "$MEDIUM_DIR" && SETUP_RECORD_SLEEP_MS=10000 e2e_wine 40 "$RUNEXIT_EXE" "$MEDIUM_WIN\\setup.exe" /q \
   >"$E2E_WORK/first.txt") &
 first=$!
-e2e_wait_for "the first installer" first_installer_runs || e2e_fail "the first setup ran no installer"
+# Waits until the first setup's installer runs; stops waiting when that setup has ended.
+first_installer_runs_or_first_ended() { first_installer_runs || ! kill -0 "$first" 2>/dev/null; }
+e2e_wait_for "the first installer" first_installer_runs_or_first_ended
+if ! first_installer_runs; then
+  state="it printed: $(tr -d '\r' <"$E2E_WORK/first.txt")"
+  kill -0 "$first" 2>/dev/null && state="it still runs"
+  setup_log=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)\\_SETUP.LOG" | tr -d '\r\n')
+  e2e_fail "the first setup ran no installer; $state; the setup log ends:" \
+    "$(tail -n 8 "$setup_log" 2>/dev/null | tr -d '\r' | tr '\n' '|')"
+fi
 
 e2e_run_setup /q
 e2e_expect_exit 1618

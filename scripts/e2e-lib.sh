@@ -323,7 +323,10 @@ e2e_start_statusmon() {
     previous=$arg
   done
   set -- "${port[@]}" "$@"
+  # Both emptied here, before the wait below reads them: the program's own redirection
+  # empties them only once it runs, and until then the last monitor's "listening on" stays.
   : >"$E2E_STATUS_OUT"
+  : >"$E2E_STATUS_ERR"
   # Started without a shell function in between, so that $! is timeout's own process,
   # which hands the signal that stops it on to the program.
   timeout -k 5 $((E2E_TIMEOUT * 4)) "${E2E_WINE_CMD[@]}" "$STATUSMON_EXE" "$@" \

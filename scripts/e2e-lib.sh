@@ -139,6 +139,11 @@ e2e_temp_win() {
   e2e_wine "$E2E_TIMEOUT" cmd /c echo %TEMP% | tr -d '\r\n'
 }
 
+# The setup log (_SETUP.LOG in TEMP) as a file of this machine.
+e2e_setup_log_path() {
+  e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)\\_SETUP.LOG" | tr -d '\r\n'
+}
+
 # --- The medium ---------------------------------------------------------------------------
 
 # A fresh folder C:\media\<case> holding setup.exe; sets MEDIUM_DIR and MEDIUM_WIN.

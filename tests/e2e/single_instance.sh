@@ -32,7 +32,7 @@ e2e_wait_for "the first installer" first_installer_runs_or_first_ended
 if ! first_installer_runs; then
   state="it printed: $(tr -d '\r' <"$E2E_WORK/first.txt")"
   kill -0 "$first" 2>/dev/null && state="it still runs"
-  setup_log=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)\\_SETUP.LOG" | tr -d '\r\n')
+  setup_log=$(e2e_setup_log_path)
   e2e_fail "the first setup ran no installer; $state; the setup log ends:" \
     "$(tail -n 8 "$setup_log" 2>/dev/null | tr -d '\r' | tr '\n' '|')"
 fi

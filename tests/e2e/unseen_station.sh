@@ -11,7 +11,7 @@ e2e_start_wine
 e2e_require_file runexit.exe "$RUNEXIT_EXE"
 e2e_new_medium
 e2e_add_recording_msiexec
-SETUP_LOG=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)\\_SETUP.LOG" | tr -d '\r\n')
+SETUP_LOG=$(e2e_setup_log_path)
 
 e2e_medium_file setup.inf <<'INF'
 [Setup]

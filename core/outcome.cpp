@@ -64,9 +64,9 @@ CodeKind KindOf(std::uint32_t exitCode) {
   }
 }
 
-bool IsInstallerSuccess(std::uint32_t exitCode) {
-  return exitCode == kExitSuccess || exitCode == kExitRebootRequired ||
-         exitCode == kExitRebootInitiated;
+InstallerResult MeaningOfInstallerCode(std::uint32_t exitCode) {
+  const bool restartDue = exitCode == kExitRebootRequired || exitCode == kExitRebootInitiated;
+  return {exitCode == kExitSuccess || restartDue, restartDue, exitCode == kExitRebootInitiated};
 }
 
 const char* KindName(CodeKind kind) {

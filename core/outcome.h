@@ -69,9 +69,17 @@ const Outcome* OutcomesBegin();
 const Outcome* OutcomesEnd();
 
 CodeKind KindOf(std::uint32_t exitCode);
-// An installer's code that means the product is installed: 0, 3010 (a restart is due) and
-// 1641 (the installer has started the restart).
-bool IsInstallerSuccess(std::uint32_t exitCode);
+
+// What an installer's exit code means to the launcher. The product's installer, the
+// component package and the engine setup all ask this one rule, so that the status, the
+// restart question and the exit code agree about every code.
+struct InstallerResult {
+  bool installed;        // its work is done: 0, 3010 and 1641
+  bool restartDue;       // Windows must restart to complete it: 3010 and 1641
+  bool restartUnderWay;  // the installer has started that restart itself (1641): nothing to
+                         // ask, and the run's exit code says that the machine is going down
+};
+InstallerResult MeaningOfInstallerCode(std::uint32_t exitCode);
 const char* KindName(CodeKind kind);
 
 // The exit code of a run: the ending's, or the installer's own when it ran. A restart the

@@ -36,8 +36,10 @@ struct SetupContext {
   std::int32_t localized = 0;
   std::int32_t masterSetup = 0;
   std::int32_t baseProduct = 0;
-  std::int32_t restartStarted = 0;  // the launcher asked Windows to restart, and Windows took it
-  std::uint32_t exitCode = 0;       // the last installer's own (product or engine setup)
+  // A restart is under way: the launcher asked Windows and Windows took it, or an installer
+  // started it (1641). Nothing more is asked, and the exit code says so.
+  std::int32_t restartStarted = 0;
+  std::uint32_t exitCode = 0;  // the last installer's own (product or engine setup)
   Ending ending = Ending::kUnfinished;
   bool ownersNotKeptTold = false;    // the setup log said that a file system keeps no owners
   std::string icfCopyFolder;         // the private folder of the launcher's setup.icf copy

@@ -64,14 +64,11 @@ void ReportOutcome(const WorkerRun& run) {
 void HandleInstallResult(WorkerRun& run) {
   app::SetupContext& c = app::Ctx();
 
-  bool waitedSuccess = false;
   if (fw::EqualsNoCase(c.productCode, "ZODIDEZ") && run.resultCode == os::kMsiInstallInProgress &&
-      WaitCheckInstallStatus(c.msiLogPath)) {
+      WaitCheckInstallStatus(c.msiLogPath))
     run.resultCode = 0;
-    waitedSuccess = true;
-  }
-  if (!waitedSuccess && !app::IsInstallerSuccess(run.resultCode))
-    run.failureText = FailureTextFor(run.resultCode);
+  const app::InstallerResult meaning = app::MeaningOfInstallerCode(run.resultCode);
+  if (!meaning.installed) run.failureText = FailureTextFor(run.resultCode);
 
   if (IsProductInstalled()) {
     CallAfterUpgrade(c.setupInfPath, c.language, c.quiet ? 1 : 0);
@@ -85,7 +82,8 @@ void HandleInstallResult(WorkerRun& run) {
 
   app::RemoveIcfCopy();
 
-  if (TakeRebootRequest() || run.resultCode == os::kMsiRebootRequired) c.rebootNeeded = 1;
+  if (TakeRebootRequest() || meaning.restartDue) c.rebootNeeded = 1;
+  if (meaning.restartUnderWay) c.restartStarted = 1;
 
   ReportOutcome(run);
 }

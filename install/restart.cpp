@@ -85,6 +85,8 @@ std::uint32_t RestartWindows() {
 }
 
 void PromptRestart(int messageNumber) {
+  // A restart already under way is not asked about again.
+  if (app::Ctx().restartStarted) return;
   std::string text = app::GetMessageText(messageNumber);
   if (app::Ctx().quiet || fw::EqualsNoCase(text, app::kMissingText) || !AnsweredYes(text)) return;
   if (os::sys().Version().platformId == os::kPlatformNt)
@@ -130,14 +132,19 @@ int RunEngineSetup(std::string program) {
     return 0;
   }
   c.exitCode = code;
-  if (code != 0) {
+  const app::InstallerResult meaning = app::MeaningOfInstallerCode(code);
+  if (meaning.restartUnderWay) {
+    c.restartStarted = 1;
+  } else if (code != 0) {
+    // A restart that is due is sent in the failure form with the system's text, as master
+    // setups have always read an engine update that needs one.
     std::string text = fw::SystemErrorText(code).value_or("");
-    if (!c.quiet && code == os::kMsiRebootRequired &&
+    if (!c.quiet && meaning.restartDue &&
         AnsweredYes(app::GetMessageText(app::kMsgRestartBeforeInstall)))
       AskWindowsToRestart();
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
   }
-  return app::IsInstallerSuccess(code) ? 1 : 0;
+  return meaning.installed ? 1 : 0;
 }
 
 int RunMsmSetup() {
@@ -152,11 +159,13 @@ int RunMsmSetup() {
   if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
                          cls::kStatusComponentSetupStarted, &code))
     return 0;
-  if (!app::IsInstallerSuccess(code))
+  const app::InstallerResult meaning = app::MeaningOfInstallerCode(code);
+  if (!meaning.installed)
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText,
                       fw::SystemErrorText(code).value_or(""));
   // Restarting already (1641) or due (3010): the product waits for the restart either way.
-  if (code != os::kMsiRebootRequired && code != os::kMsiRebootInitiated) return 0;
+  if (!meaning.restartDue) return 0;
+  if (meaning.restartUnderWay) app::Ctx().restartStarted = 1;
   app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;
 }

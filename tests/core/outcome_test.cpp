@@ -118,9 +118,9 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
        ran + "1603; exit code 1603"},
       {"installer asks for a restart", Ending::kInstallerRan, installer(3010), "/q", 3010,
        "5/1S 30/2S ", ran + "3010, a restart is due; exit code 3010"},
-      // 1641 is a success whose restart the installer has started: installed, nothing due.
+      // 1641 is a success whose restart the installer has started: the machine goes down.
       {"installer started a restart", Ending::kInstallerRan, installer(1641), "/q", 1641,
-       "5/1S 4/2S ", ran + "1641; exit code 1641"},
+       "5/1S 30/2S ", ran + "1641, a restart was started; exit code 1641"},
       {"product asks for a restart, none started", Ending::kInstallerRan, restartRequest(0, false),
        "/q", 3010, "5/1S 30/2S ", ran + "0, a restart is due; exit code 3010"},
       {"restart started after the install", Ending::kInstallerRan, restartRequest(0, true), "/r",
@@ -290,6 +290,51 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
   for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o)
     if (o->ending != Ending::kUnfinished)
       EXPECT_TRUE(seen.count(o->ending)) << "no case ends with: " << o->what;
+}
+
+// An installer's 1641 (installed, and it has started the restart itself), from each of the
+// three installers the launcher runs: the restart form of the status, no restart question
+// (the restart is already under way) and the exit code 1641.
+TEST(OutcomeTest, AnInstallersStartedRestartIsARestartEverywhere) {
+  const std::string kEngine = "C:\\e\\msi.exe";
+  struct Case {
+    const char* what;
+    const char* installer;  // the one that answers 1641
+    std::string args;
+    std::string statuses;
+  } cases[] = {
+      {"product, status host", "product", "/rhost", "5/1S 30/2S "},
+      {"product, master setup", "product", "MASTERSETUP=1 PRODNAME=AGENT",
+       "5/1S 30/2P[Restart needed] "},
+      {"component package, status host", "component", "/rhost", "29/1S 31/2S "},
+      {"engine setup, status host", "engine", "/rhost", "27/1S 5/1S 30/2S "},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine m;
+    m->SetModuleFileName(kMedium + "setup.exe");
+    m->WriteFileText(kMedium + "setupres.ini", kCatalogue);
+    m->MakeRegKey(kRootKey);
+    const std::string which = t.installer;
+    // The engine setup is named on a line of its own in [Components], after MSMSetup.
+    Inf(*m, "Winnt AMD64 VISTA VISTAAMD64",
+        which == "component" ? "comp.msi"
+        : which == "engine"  ? "\nMSISetup=" + kEngine
+                             : "");
+    m->RegisterProgramExitCode(kSystemMsiexec, which == "engine" ? 0 : 1641);
+    if (which == "engine") {
+      m->SetFileVersion("C:\\WINDOWS\\system32\\msi.dll", os::FileVersion{2, 0, 0, 0});
+      m->RegisterProgramExitCode(kEngine, 1641);
+    }
+    m->QueueMessageBoxAnswer(os::kIdYes);  // a question asked would restart once more
+    app::ResetContext();
+    app::CSetupApp theApp;
+    EXPECT_EQ(static_cast<std::uint32_t>(theApp.Run(t.args)), 1641u);
+    EXPECT_EQ(Describe(m->MailslotMessages()), t.statuses);
+    EXPECT_TRUE(m->MessageBoxes().empty());
+    EXPECT_TRUE(m->ExitWindowsRequests().empty());
+  }
+  app::ResetContext();
 }
 
 // What a deployment tool makes of each code the launcher gives; the guide's return-code

@@ -70,6 +70,7 @@ TEST_F(RestartTest, PromptRestartsOnlyOnYesOfAnInteractiveUser) {
     machine->WriteFileText(kMedium + "setupres.ini", "[1033]\n9073=Restart now?\n");
     machine->QueueMessageBoxAnswer(c.answer);
     app::Ctx().quiet = c.quiet;
+    app::Ctx().restartStarted = 0;
     install::PromptRestart(c.message);
     bool asked = !c.quiet && c.message == 9073;
     ASSERT_EQ(machine->MessageBoxes().size(), asked ? 1u : 0u);

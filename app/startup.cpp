@@ -65,6 +65,18 @@ int StopAndReport(Ending ending) {
   return StopWith(ending);
 }
 
+// A run without a quiet switch where no one sees the screen: its dialogs, the plug-in's
+// and the installer's full interface would wait for an answer no one can give, holding
+// the product's guard. It ends before anything runs, and says how to run it unattended.
+int StopForNoOneToAnswer() {
+  WriteSetupLog("InitInstance - %s",
+                "the setup was started without /q on a window station that is not visible: no "
+                "one can answer its dialogs or the installer's; run it with /q (or /qn).");
+  ReportFailure(
+      "Setup cannot continue: no one can answer on this window station; run the setup with /q.");
+  return StopWith(Ending::kNoOneToAnswer);
+}
+
 }  // namespace
 
 CSetupApp::CSetupApp() { ui::SetWaitBoxFont(0); }
@@ -101,11 +113,12 @@ int CSetupApp::InitInstance() {
   ParseCommandLine();
   if (!fit.launcher) return StopForPathTooLong(os::sys().ModuleFileName());
   if (!fit.temp) return StopForPathTooLong("");
+  if (!Ctx().quiet && NoOneSees()) return StopForNoOneToAnswer();
   // A killed run leaves its private folder (its setup.icf copy, the identity component's
   // response file) behind, passwords and all.
   fw::RemoveLeftoverPrivateFolders(
       {kSetupIcfName, components::kResponseWorkingCopyName, components::kResponseFileName});
-  if (!UseIcfFile()) return StopWith(Ending::kConfigurationNotCopied);
+  if (!UseIcfFile()) return 0;
   ReadSetupSettings();
   LogRunStart(m_lpCmdLine);
   CreateDialogFont();
@@ -161,14 +174,29 @@ CSetupApp::PathFit CSetupApp::LocateLauncher() {
 }
 
 // The install configuration file in use: the medium's for a status host, the master's for
-// a pushed install, otherwise a TEMP copy that the user's answers may go into.
+// a pushed install, otherwise setup.icf in TEMP, which the user's answers may go into and
+// where the medium's programs and the package's custom actions read them. 0 when the run
+// ends: the copy failed, or another user's file lies where the readers look, which is
+// neither used nor replaced by a copy elsewhere that they would not find.
 int CSetupApp::UseIcfFile() {
   SetupContext& c = Ctx();
   if (c.remoteStatus) {
     c.setupIcfPath = c.setupDir + kSetupIcfName;
   } else if (!c.masterSetup) {
     c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName;
-    if (!PrepareIcfCopy(&c.setupIcfPath)) return 0;
+    switch (PrepareIcfCopy(c.setupIcfPath)) {
+      case IcfPreparation::kReady:
+        break;
+      case IcfPreparation::kNotCopied:
+        return StopWith(Ending::kConfigurationNotCopied);
+      case IcfPreparation::kOtherOwner:
+        InformUser("UseIcfFile",
+                   "Setup cannot continue: " + c.setupIcfPath +
+                       " was made by another user. Remove it, or have an administrator remove "
+                       "it, and run the setup again.",
+                   os::kMbOk | os::kMbIconError);
+        return StopWith(Ending::kForeignConfiguration);
+    }
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "core/setup_context.h"
 #include "core/trusted_files.h"
+#include "fw/owner_rule.h"
 #include "fw/paths.h"
 #include "fw/private_files.h"
 #include "fw/text.h"
@@ -17,38 +18,28 @@ constexpr std::size_t kIcfLineBuffer = 1024;
 
 }  // namespace
 
-int PrepareIcfCopy(std::string* path) {
-  os::System& sys = os::sys();
+IcfPreparation PrepareIcfCopy(const std::string& path) {
   SetupContext& c = Ctx();
-  if (fw::FileExists(*path) && TrustedByOwner("the configuration file", *path)) return 1;
-  std::string source = fw::LauncherFolder() + kSetupIcfName;
-  if (!fw::FileExists(source)) return 1;
-  std::string folder = fw::MakePrivateTempFolder();
-  if (folder.empty()) return 0;
-  std::string copy = folder + kSetupIcfName;
-  if (!fw::CopyToPrivateFile(source, copy)) {
-    sys.RemoveDirectory(folder);
-    return 0;
-  }
-  // Held open without delete sharing, so that another run's clean-up of killed runs'
-  // leftovers cannot take it away while this run uses it.
-  c.icfCopyHandle = sys.OpenFile(copy, os::kGenericRead, os::kFileShareRead | os::kFileShareWrite,
-                                 os::kOpenExisting);
-  c.icfCopyFolder = folder;
-  *path = copy;
-  return 1;
+  if (fw::FileExists(path))
+    return TrustedByOwner("the configuration file", path) ? IcfPreparation::kReady
+                                                          : IcfPreparation::kOtherOwner;
+  const std::string source = fw::LauncherFolder() + kSetupIcfName;
+  if (!fw::FileExists(source)) return IcfPreparation::kReady;
+  // A new file: one that appeared since the look above is not written through.
+  if (!fw::CopyToPrivateFile(source, path)) return IcfPreparation::kNotCopied;
+  c.icfCopied = true;
+  return IcfPreparation::kReady;
 }
 
 void RemoveIcfCopy(bool restartPending) {
-  os::System& sys = os::sys();
   SetupContext& c = Ctx();
   if (c.remoteStatus || c.masterSetup || c.setupIcfPath.empty()) return;
-  if (c.icfCopyHandle != 0) sys.CloseHandle(c.icfCopyHandle);
-  c.icfCopyHandle = 0;
-  if (c.icfCopyFolder.empty() && restartPending) return;
-  if (fw::FileExists(c.setupIcfPath)) sys.DeleteFile(c.setupIcfPath);
-  if (!c.icfCopyFolder.empty()) sys.RemoveDirectory(c.icfCopyFolder);
-  c.icfCopyFolder.clear();
+  if (restartPending && !c.icfCopied) return;
+  const std::string& path = c.setupIcfPath;
+  c.icfCopied = false;
+  // Whatever the run's programs wrote there goes too, unless another user made it: that
+  // file is theirs (and was not used).
+  if (fw::FileExists(path) && fw::CheckOwner(path).Passes()) os::sys().DeleteFile(path);
 }
 
 bool IcfAsksForSharedComponents(const std::string& icfPath) {

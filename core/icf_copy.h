@@ -1,22 +1,28 @@
-// The install configuration file of an interactive run: a copy in the TEMP folder, made
-// from the medium's setup.icf and removed again, because the user's answers (passwords
-// among them) go into it.
+// The install configuration file of an interactive run: setup.icf in the TEMP folder, where
+// the programs the medium starts and the package's custom actions look for it. It is
+// copied there from the medium when missing and removed at the end, because the user's
+// answers (passwords among them) go into it.
 #pragma once
 
 #include <string>
 
 namespace app {
 
-// The install configuration file of an interactive run, `*path` (setup.icf in TEMP): one
-// there already is taken when it passes the owner rule (fw/owner_rule.h); otherwise the
-// launcher's setup.icf is copied into a private folder of its own (fw/private_files.h),
-// `*path` then naming the copy, which stays open (not to be deleted) for the run. Nothing
-// is copied when the medium has none. 0 when the copy cannot be made whole.
-int PrepareIcfCopy(std::string* path);
-// Removes the copy of the install configuration file that an interactive run uses: it may
-// hold passwords. With `restartPending`, one that was already in TEMP stays for the run
-// after the restart; the launcher's own copy goes with its folder. Nothing in runs that
-// read the medium's or the master's file.
+enum class IcfPreparation {
+  kReady,       // in place: the medium's copy, or one already there that passes the owner rule
+  kNotCopied,   // the medium's file could not be copied whole
+  kOtherOwner,  // one already there was made by another user: not used, not touched
+};
+
+// Readies the install configuration file of an interactive run at `path` (setup.icf in
+// TEMP). One there already is used when it passes the owner rule; otherwise the launcher's
+// setup.icf is copied there as a new file (CREATE_NEW) that only SYSTEM, Administrators
+// and the running user may open. Nothing is copied when the medium has none.
+IcfPreparation PrepareIcfCopy(const std::string& path);
+// Removes the install configuration file of an interactive run at its end: it may hold
+// passwords, and the next run would take it. With `restartPending`, one that was in TEMP
+// before the run stays for the run after the restart. A file that another user made is
+// never removed, nor anything in runs that read the medium's or the master's file.
 void RemoveIcfCopy(bool restartPending = false);
 // True when a line of the file holds the shared-components marker.
 bool IcfAsksForSharedComponents(const std::string& icfPath);

@@ -31,11 +31,13 @@ constexpr Outcome kOutcomes[] = {
     {Ending::kPathTooLong, kExitFailure,
      "the path of setup.exe or of the TEMP folder is longer than 259 characters"},
     {Ending::kNoOneToAnswer, kExitNoOneToAnswer,
-     "a dialog needed a choice and the window station is not visible (run with /q)"},
+     "the run needs someone to answer and the window station is not visible (run with /q)"},
+    {Ending::kForeignConfiguration, kExitForeignConfiguration,
+     "another user made the setup.icf in the TEMP folder"},
 };
 
 constexpr std::size_t kOutcomeCount = sizeof kOutcomes / sizeof kOutcomes[0];
-static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kNoOneToAnswer) + 1,
+static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kForeignConfiguration) + 1,
               "one outcome per ending, in the order of the enumeration");
 
 }  // namespace

@@ -30,7 +30,8 @@ enum class Ending : std::uint8_t {
   kWorkerNotStarted,        // the install worker thread could not be started
   kSharedComponentFailed,   // a shared component failed its check after its installer
   kPathTooLong,             // setup.exe's or TEMP's path does not fit its 260-byte buffer
-  kNoOneToAnswer,           // a dialog needed a choice on a window station no one sees
+  kNoOneToAnswer,           // someone must answer, on a window station no one sees
+  kForeignConfiguration,    // setup.icf in TEMP was made by another user
 };
 
 // Exit codes the launcher gives. The Windows Installer's own where one fits...
@@ -51,6 +52,7 @@ enum : std::uint32_t {
   kExitPluginRefused = 0x20000001,         // 536870913
   kExitRestartBeforeInstall = 0x20000002,  // 536870914
   kExitNoOneToAnswer = 0x20000003,         // 536870915
+  kExitForeignConfiguration = 0x20000004,  // 536870916
 };
 
 // What a deployment tool is to make of an exit code: the return-code lists an

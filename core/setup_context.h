@@ -41,9 +41,8 @@ struct SetupContext {
   std::int32_t restartStarted = 0;
   std::uint32_t exitCode = 0;  // the last installer's own (product or engine setup)
   Ending ending = Ending::kUnfinished;
-  bool ownersNotKeptTold = false;    // the setup log said that a file system keeps no owners
-  std::string icfCopyFolder;         // the private folder of the launcher's setup.icf copy
-  std::uintptr_t icfCopyHandle = 0;  // that copy, held open while the run uses it
+  bool ownersNotKeptTold = false;  // the setup log said that a file system keeps no owners
+  bool icfCopied = false;          // this run copied the medium's setup.icf to TEMP
 };
 
 // Option words found on the command line.

@@ -149,55 +149,99 @@ TEST_F(StartupTest, LanguageRules) {
   }
 }
 
-// The configuration file of an interactive run holds the user's answers, passwords among
-// them: the launcher's copy is a new file in a private folder of its own; one already in
-// TEMP is taken only when another user did not put it there.
-TEST_F(StartupTest, ConfigurationFileIsCopiedIntoAPrivateFolder) {
+// What the programs of an interactive run found at %TEMP%\setup.icf while it ran.
+std::string g_icfSeenByPlugin;
+std::int32_t PluginReadsTheConfiguration(std::int32_t) {
+  g_icfSeenByPlugin =
+      os::sys().ProfileString("C:\\TEMP\\setup.icf", "Install", "LanguageID", "", 260);
+  return 0;
+}
+
+// The configuration file of an interactive run is setup.icf in TEMP, where the programs the
+// medium starts and the package's custom actions read it: the medium's copy (a new file
+// only SYSTEM, Administrators and the user may open) or one already there that passes the
+// owner rule. It is gone at the end; another user's file ends the run untouched.
+TEST_F(StartupTest, ConfigurationFileOfAnInteractiveRunIsSetupIcfInTemp) {
   const std::string inTemp = "C:\\TEMP\\setup.icf";
+  const std::string kMedium = "[Install]\nLanguageID=1036\n",
+                    kPlaced = "[Install]\nLanguageID=1041\n";
   struct Case {
     const char* what;
     std::optional<std::string> ownerOfOneInTemp;  // none: there is none
-    bool taken;                                   // the one in TEMP is used
+    std::uint32_t exitCode;
+    std::string seen;  // LanguageID as the pre-install command and the plug-in read it
   } cases[] = {
-      {"none in TEMP", std::nullopt, false},
-      {"one of an administrator's", std::string(os::kAdministratorsSid), true},
-      {"one of the running user's", std::string(os::kSimUserSid), true},
-      {"one another user added", std::string(os::kSimOtherUserSid), false},
+      {"none in TEMP: the medium's is copied", std::nullopt, 0, "1036"},
+      {"one of the running user's is used", std::string(os::kSimUserSid), 0, "1041"},
+      {"one of an administrator's is used", std::string(os::kAdministratorsSid), 0, "1041"},
+      {"one another user added ends the run", std::string(os::kSimOtherUserSid),
+       app::kExitForeignConfiguration, ""},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     os::ScopedSimMachine machine;
     app::ResetContext();
-    machine->SetModuleFileName(kMedium + "setup.exe");
-    machine->WriteFileText(kMedium + "setup.icf", "[Install]\nLanguageID=1036\n");
-    machine->SetFileAttributes(kMedium + "setup.icf", os::kFileAttributeReadOnly);
+    machine->SetModuleFileName(LauncherTest::kMedium + "setup.exe");
+    machine->WriteFileText(LauncherTest::kMedium + "setup.inf",
+                           "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n[PreInstall]\n"
+                           "Command1=C:\\tools\\pre.exe\n[Upgrade]\nGUIDLL=plugin.dll\n");
+    machine->WriteFileText(LauncherTest::kMedium + "setup.icf", kMedium);
+    machine->SetFileAttributes(LauncherTest::kMedium + "setup.icf", os::kFileAttributeReadOnly);
     if (t.ownerOfOneInTemp) {
-      machine->WriteFileText(inTemp, "[Install]\nLanguageID=1041\n");
+      machine->WriteFileText(inTemp, kPlaced);
       machine->SetFileOwner(inTemp, *t.ownerOfOneInTemp);
     }
-    std::string path = inTemp;
-    EXPECT_EQ(app::PrepareIcfCopy(&path), 1);
-    if (t.taken) {
-      EXPECT_EQ(path, inTemp);
-      continue;
+    std::string seenByCommand;
+    std::optional<std::vector<std::string>> privateList;
+    machine->RegisterProgram("C:\\tools\\pre.exe", [&](os::SimMachine& m, const os::SimLaunch&) {
+      seenByCommand = m.ProfileString(inTemp, "Install", "LanguageID", "", 260);
+      if (!t.ownerOfOneInTemp) privateList = m.PrivateAccess(inTemp);
+      return 0u;
+    });
+    machine->RegisterProgramExitCode(LauncherTest::kSystemMsiexec, 0);
+    g_icfSeenByPlugin.clear();
+    machine->RegisterLibrary(
+        LauncherTest::kMedium + "plugin.dll",
+        {{"BeforeUpgrade", reinterpret_cast<void*>(&PluginReadsTheConfiguration)}});
+    app::CSetupApp run;
+    EXPECT_EQ(static_cast<std::uint32_t>(run.Run("")), t.exitCode);
+    EXPECT_EQ(seenByCommand, t.seen);
+    EXPECT_EQ(g_icfSeenByPlugin, t.seen);
+    if (!t.ownerOfOneInTemp) {
+      const std::vector<std::string> expected = {os::kSystemSid, os::kAdministratorsSid,
+                                                 os::kSimUserSid};
+      EXPECT_EQ(privateList, expected);
     }
-    EXPECT_EQ(path.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << path;
-    EXPECT_EQ(machine->ReadFileText(path).value_or(""), "[Install]\nLanguageID=1036\n");
-    EXPECT_EQ(machine->FileAttributes(path) & os::kFileAttributeReadOnly, 0u);
-    const std::vector<std::string> privateList = {os::kSystemSid, os::kAdministratorsSid,
-                                                  os::kSimUserSid};
-    EXPECT_EQ(machine->PrivateAccess(path), privateList);
-    EXPECT_EQ(machine->PrivateAccess(app::Ctx().icfCopyFolder), privateList);
-    // Another user's file is neither read nor removed.
-    if (t.ownerOfOneInTemp)
-      EXPECT_EQ(machine->ReadFileText(inTemp).value_or(""), "[Install]\nLanguageID=1041\n");
-    // The run's end removes the copy and its folder, even one that waits for a restart.
-    const std::string folder = app::Ctx().icfCopyFolder;
-    app::Ctx().setupIcfPath = path;
+    if (t.exitCode == app::kExitForeignConfiguration) {
+      // Another user's file is neither used, nor removed, nor written; no installer ran.
+      EXPECT_EQ(machine->ReadFileText(inTemp).value_or(""), kPlaced);
+      EXPECT_TRUE(machine->Launches().empty());
+      const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+      EXPECT_NE(log.find(inTemp + " is not used: it belongs to " + os::kSimOtherUserSid),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_FALSE(machine->Exists(inTemp));  // passwords and all, gone at the end
+    }
+    EXPECT_EQ(machine->ReadFileText(LauncherTest::kMedium + "setup.icf").value_or(""), kMedium);
+  }
+}
+
+// A run that waits for a restart before the product (a component package asked for it)
+// keeps a configuration file that was in TEMP before it, for the run after the restart;
+// its own copy of the medium's goes.
+TEST_F(StartupTest, ConfigurationFileKeptForTheRunAfterARestartOnlyWhenItWasThereBefore) {
+  const std::string inTemp = "C:\\TEMP\\setup.icf";
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed before the run" : "copied by the run");
+    app::ResetContext();
+    sim->WriteFileText(kMedium + "setup.icf", "[Install]\n");
+    if (placed) sim->WriteFileText(inTemp, "[Install]\nLanguageID=1041\n");
+    app::Ctx().setupIcfPath = inTemp;
+    ASSERT_EQ(app::PrepareIcfCopy(inTemp), app::IcfPreparation::kReady);
     app::RemoveIcfCopy(true);
-    EXPECT_FALSE(machine->Exists(path));
-    EXPECT_FALSE(machine->Exists(folder));
-    EXPECT_EQ(machine->Exists(inTemp), t.ownerOfOneInTemp.has_value());
+    EXPECT_EQ(sim->Exists(inTemp), placed);
+    sim->DeleteFile(inTemp);
   }
 }
 
@@ -236,15 +280,12 @@ TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");
   EXPECT_EQ(Run(""), app::kExitFailure);
   EXPECT_EQ(app::Ctx().packageFile, "");  // stopped before the package was chosen
-  std::string path = "Q:\\no such folder\\setup.icf";
-  EXPECT_EQ(app::PrepareIcfCopy(&path), 0);
+  EXPECT_EQ(app::PrepareIcfCopy("Q:\\no such folder\\setup.icf"), app::IcfPreparation::kNotCopied);
 }
 
 TEST_F(StartupTest, NothingToCopyGoesOn) {
-  std::string path = "C:\\TEMP\\setup.icf";
-  EXPECT_EQ(app::PrepareIcfCopy(&path), 1);
-  EXPECT_EQ(path, "C:\\TEMP\\setup.icf");
-  EXPECT_FALSE(sim->Exists(path));
+  EXPECT_EQ(app::PrepareIcfCopy("C:\\TEMP\\setup.icf"), app::IcfPreparation::kReady);
+  EXPECT_FALSE(sim->Exists("C:\\TEMP\\setup.icf"));
 }
 
 TEST_F(StartupTest, SharedComponentsMarkerIsFoundInAnyLine) {

@@ -177,19 +177,34 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
            "CheckBlockRules - not shown, the window station is not visible: Version 11.0 of Agent "
            "is installed|" +
            ends + "a block rule found an installed version; exit code 1638"},
-      {"language dialog where no one sees it", Ending::kNoOneToAnswer,
+      // Without a quiet switch every dialog, and the installer's own interface, would wait
+      // for an answer no one can give: the run ends before anything runs.
+      {"interactive run where no one sees it", Ending::kNoOneToAnswer,
        [](os::SimMachine& m) {
-         m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");
-         m.MakeDirectory(kMedium + "1033");
-         m.MakeDirectory(kMedium + "1036");
+         Inf(m);
          m.SetWindowStationVisible(false);
        },
-       "/r", 536870915, failed,
-       "CLanguageDlg - not shown, the window station is not visible: a language must be "
-       "chosen; run the setup with /q|" +
+       "/rhost", 536870915,
+       "26/3T[Setup cannot continue: no one can answer on this window station; run the setup "
+       "with /q.] ",
+       "InitInstance - the setup was started without /q on a window station that is not "
+       "visible: no one can answer its dialogs or the installer's; run it with /q (or /qn).|" +
            ends +
-           "a dialog needed a choice and the window station is not visible (run with /q); exit "
-           "code 536870915"},
+           "the run needs someone to answer and the window station is not visible (run with /q); "
+           "exit code 536870915"},
+      {"another user's setup.icf in TEMP", Ending::kForeignConfiguration,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.WriteFileText("C:\\TEMP\\setup.icf", "[Install]\n");
+         m.SetFileOwner("C:\\TEMP\\setup.icf", os::kSimOtherUserSid);
+       },
+       "", 536870916, "",
+       std::string("TrustedByOwner - the configuration file C:\\TEMP\\setup.icf is not used: it "
+                   "belongs to ") +
+           os::kSimOtherUserSid +
+           ", not to the owner of setup.exe, the running user, SYSTEM, Administrators or "
+           "TrustedInstaller.|" +
+           ends + "another user made the setup.icf in the TEMP folder; exit code 536870916"},
       {"language dialog cancelled", Ending::kUserCancelled,
        [](os::SimMachine& m) {
          m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");

@@ -193,9 +193,10 @@ private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2
 setup_gone() { [ -z "$(prefix_pids '^[^ ]*setup\.exe')" ]; }
 installer_gone() { [ -z "$(prefix_pids '^[^ ]*msiexec\.exe')" ]; }
 
-# The launcher, run with its window (so that it works on a copy of setup.icf in a private
-# folder in TEMP), is killed while its installer runs; started again, it removes the folder
-# the killed run left, runs the installer again on a copy of its own and ends normally.
+# The launcher, run with its window (so that it works on setup.icf copied to TEMP, where the
+# medium's programs read it), is killed while its installer runs; started again, it takes the
+# copy the killed run left (the user's own), runs the installer again and removes it at its
+# normal end.
 case_killed_and_restarted() {
   write_medium
   printf '[Install]\r\nLanguageID=1033\r\n' >"$MEDIUM_DIR/setup.icf"
@@ -213,10 +214,8 @@ case_killed_and_restarted() {
   e2e_wait_for "setup.exe to end" setup_gone || e2e_fail "setup.exe still runs after kill -9"
   wait "$first" || true
   e2e_log "killed run: $(tr -d '\r' <"$E2E_WORK/killed.txt")"
-  local left
-  left=$(private_folders)
-  [ -n "$left" ] && [ -f "$left/setup.icf" ] ||
-    e2e_fail "the killed run left no private copy of setup.icf (TEMP: $(ls "$TEMP_DIR"))"
+  [ -f "$TEMP_DIR/setup.icf" ] ||
+    e2e_fail "the killed run left no copy of setup.icf in TEMP (TEMP: $(ls "$TEMP_DIR"))"
   e2e_wait_for "the orphaned installer to end" installer_gone || e2e_fail "msiexec still runs"
   expect_installer_runs 1
   e2e_run_setup_answering
@@ -224,9 +223,9 @@ case_killed_and_restarted() {
   snapshot_expect_nothing_lost "$E2E_WORK/before" "$E2E_WORK/after"
   e2e_expect_exit 0
   expect_installer_runs 2
-  # The killed run's folder went at the start, the new run's own copy at its normal end.
+  # The copy went at the new run's normal end; no private folder was made for it.
   [ -z "$(private_folders)" ] || e2e_fail "a private folder stayed: $(private_folders)"
-  [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "a TEMP copy of setup.icf was made"
+  [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "the TEMP copy of setup.icf stayed"
 }
 
 case_installer_exit_codes

@@ -3,8 +3,9 @@
 # SYSTEM starts it (runexit.exe --unseen: a station of its own without WSF_VISIBLE, a
 # desktop on it, STARTUPINFO.lpDesktop). A box there would never be answered. A quiet run that meets a
 # block rule ends at once with 1638 and writes the block text to the setup log instead of
-# showing it; an interactive run that would need the language dialog ends at once with the
-# launcher's 536870915. Neither starts the installer. The block record is written in the
+# showing it; a run without a quiet switch ends at once with the launcher's 536870915, also
+# when it needs no dialog (one language): the installer's full interface would wait for ever.
+# Neither starts the installer, and the next run finds the product's guard free. The block record is written in the
 # registry view of the build under test, so the shipped i686 build runs it too.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
@@ -71,11 +72,23 @@ expect_log "CheckBlockRules - refused by BlockReg0"
 expect_log "not shown, the window station is not visible: Version 11.0 of Test Agent is installed; remove 11.0 first."
 expect_log "window station not visible"
 
-# Interactive on a medium of two languages: the language dialog would wait for ever.
+# Interactive on a medium of one language: no dialog of the launcher's, but the installer's
+# full interface and the plug-in's BeforeUpgrade(0) would wait for ever.
 e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f "$(e2e_setup_reg_view)" >/dev/null 2>&1 || true
+run_unseen
+e2e_expect_exit 536870915
+[ "$SETUP_SECONDS" -lt 15 ] || e2e_fail "the interactive run took ${SETUP_SECONDS}s"
+expect_log "the setup was started without /q on a window station that is not visible"
+expect_log "run it with /q"
+expect_log "Setup ends - the run needs someone to answer and the window station is not visible"
+# Nothing holds the product's guard: the next run, quiet, installs.
+e2e_run_setup /q
+e2e_expect_exit 0
+[ -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "the quiet run after it started no installer"
+
+# Interactive on a medium of two languages: the language dialog would wait for ever too.
 sed -i 's/^MultiLanguage=0/MultiLanguage=1/' "$MEDIUM_DIR/setup.inf"
 mkdir -p "$MEDIUM_DIR/1033" "$MEDIUM_DIR/1036"
 run_unseen
 e2e_expect_exit 536870915
-expect_log "CLanguageDlg - not shown, the window station is not visible"
-expect_log "Setup ends - a dialog needed a choice and the window station is not visible"
+expect_log "Setup ends - the run needs someone to answer and the window station is not visible"

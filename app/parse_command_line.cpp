@@ -130,7 +130,7 @@ int CSetupApp::ReadMsiLogSetting() {
     }
   }
   if (c.msiLogPath.empty()) return 0;
-  MsiLogAppend written = AppendMsiLogLine(c.msiLogPath, MaskSecrets(m_lpCmdLine));
+  MsiLogAppend written = StartMsiLog(c.msiLogPath, MaskSecrets(m_lpCmdLine));
   // A log refused as a link, a file of other names or another user's file is not given to
   // the installer either, which would write through it with the launcher's rights. Nor is
   // one that cannot be opened (its folder missing, a read-only medium): Windows' installer

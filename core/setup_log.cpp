@@ -36,12 +36,19 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
                   "written.");
 }
 
-MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text) {
+namespace {
+
+MsiLogAppend AddMsiLogLine(const std::string& log, const std::string& text, bool fresh) {
   os::System& sys = os::sys();
   os::Handle file = fw::OpenOwnFileToAppend(log, os::kFileShareWrite);
   if (file == 0)
     return sys.LastError() == os::kErrorCantAccessFile ? MsiLogAppend::kRefused
                                                        : MsiLogAppend::kNotOpened;
+  // Emptied through the handle that was checked, not by opening the name once more.
+  if (fresh && !sys.TruncateFile(file)) {
+    sys.CloseHandle(file);
+    return MsiLogAppend::kNotOpened;
+  }
   // The line must fit the line buffer with its terminating zero; an over-long text is cut
   // so that the line still ends with its line feed.
   const std::string prefix = "Parameter: ";
@@ -49,6 +56,16 @@ MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text) {
   sys.WriteFile(file, prefix + fw::CutToBuffer(text, room + 1) + "\n");
   sys.CloseHandle(file);
   return MsiLogAppend::kWritten;
+}
+
+}  // namespace
+
+MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text) {
+  return AddMsiLogLine(log, text, false);
+}
+
+MsiLogAppend StartMsiLog(const std::string& log, const std::string& text) {
+  return AddMsiLogLine(log, text, true);
 }
 
 void WriteMsiLogLine(std::string text) {

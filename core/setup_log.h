@@ -19,6 +19,10 @@ void WriteMsiLogLine(std::string text);
 // the launcher must not change, or one that user reads.
 enum class MsiLogAppend { kWritten, kNotOpened, kRefused };
 MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text);
+// The same, but the log is made empty first: the launcher's first line of a run starts the
+// file, so that it holds this run's lines and then the installer's, and never an earlier
+// run's.
+MsiLogAppend StartMsiLog(const std::string& log, const std::string& text);
 
 // A setupexe.log left in the TEMP folder by earlier setups is removed.
 void DeleteStaleSetupExeLog();

@@ -170,6 +170,9 @@ class System {
   // or -1.
   virtual std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) = 0;
   virtual std::int64_t FileSize(Handle file) = 0;
+  // Makes a file opened for writing empty (SetEndOfFile at its start); the file pointer is
+  // then at 0.
+  virtual bool TruncateFile(Handle file) = 0;
   // The names (no folder) of the files and folders that match a pattern whose last part
   // may hold * and ? ("C:\\Medium\\*.dll"), as FindFirstFile and FindNextFile answer them;
   // "." and ".." are left out. False when the folder cannot be read (none match: true).

@@ -449,6 +449,19 @@ std::int64_t SimMachine::FileSize(Handle file) {
   return open == nullptr ? -1 : static_cast<std::int64_t>(open->node->data.size());
 }
 
+bool SimMachine::TruncateFile(Handle file) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  OpenFileRec* open = FileOf(*state_, file);
+  if (open == nullptr) return false;
+  if (!(open->access & kGenericWrite)) {
+    SetError(*state_, kErrorAccessDenied);
+    return false;
+  }
+  open->node->data.clear();
+  open->position = 0;
+  return true;
+}
+
 bool SimMachine::ListFolder(const std::string& pattern, std::vector<std::string>* names) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;

@@ -329,6 +329,7 @@ class SimMachine : public System, public UiPort {
   bool WriteFile(Handle file, const std::string& data) override;
   std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) override;
   std::int64_t FileSize(Handle file) override;
+  bool TruncateFile(Handle file) override;
   std::optional<FileVersion> FileVersionOf(const std::string& path) override;
   bool ListFolder(const std::string& pattern, std::vector<std::string>* names) override;
   FileOwner OwnerOf(const std::string& path) override;

@@ -128,6 +128,11 @@ std::int64_t Win32System::FileSize(Handle file) {
   return (static_cast<std::int64_t>(high) << 32) | low;
 }
 
+bool Win32System::TruncateFile(Handle file) {
+  return ::SetFilePointer(ToWin(file), 0, nullptr, FILE_BEGIN) == 0 &&
+         ::SetEndOfFile(ToWin(file)) != FALSE;
+}
+
 bool Win32System::ListFolder(const std::string& pattern, std::vector<std::string>* names) {
   names->clear();
   WIN32_FIND_DATAA found = {};

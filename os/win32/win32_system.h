@@ -59,6 +59,7 @@ class Win32System : public System {
   bool WriteFile(Handle file, const std::string& data) override;
   std::int64_t SeekFile(Handle file, std::int64_t offset, int origin) override;
   std::int64_t FileSize(Handle file) override;
+  bool TruncateFile(Handle file) override;
   std::string TempPath() override;
   std::string WindowsDirectory() override;
   std::string SystemDirectory() override;

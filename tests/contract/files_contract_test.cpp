@@ -108,6 +108,25 @@ TEST_F(FilesContract, OpenAlwaysKeepsTheContentForAppending) {
   EXPECT_EQ(ReadText(file), "abcdef");
 }
 
+// A log started afresh through the handle that was checked: emptied, written from its start;
+// a handle opened only to read cannot empty it.
+TEST_F(FilesContract, TruncateEmptiesAFileOpenedForWriting) {
+  std::string file = InScratch("log.txt");
+  WriteText(file, "an earlier run's lines");
+  os::Handle reader = port().OpenFile(file, os::kGenericRead,
+                                      os::kFileShareRead | os::kFileShareWrite, os::kOpenExisting);
+  ASSERT_NE(reader, 0u);
+  EXPECT_FALSE(port().TruncateFile(reader));
+  port().CloseHandle(reader);
+  os::Handle handle = port().OpenFileToAppend(file, os::kFileShareWrite);
+  ASSERT_NE(handle, 0u);
+  EXPECT_TRUE(port().TruncateFile(handle));
+  EXPECT_EQ(port().FileSize(handle), 0);
+  EXPECT_TRUE(port().WriteFile(handle, "this run"));
+  port().CloseHandle(handle);
+  EXPECT_EQ(ReadText(file), "this run");
+}
+
 TEST_F(FilesContract, DispositionsOnMissingAndExistingFiles) {
   std::string file = InScratch("f.txt");
   EXPECT_EQ(port().OpenFile(file, os::kGenericRead, 0, os::kOpenExisting), 0u);

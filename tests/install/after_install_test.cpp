@@ -127,6 +127,35 @@ TEST_F(AfterInstallTest, WaitForTheOtherInstallationThenCheckTheLogTail) {
   }
 }
 
+// The installer log named by LogFile is started afresh by each run: an earlier run's success
+// left in it is not taken for this run's when a pushed install met another installation.
+TEST_F(AfterInstallTest, LogTailCheckSeesOnlyThisRun) {
+  SetupInf("[Setup]\nMSIPKG=agent.msi\nLogFile=" + kLog + "\n");
+  const std::string earlierRun = Utf16(kProductLine + " " + kSuccess);
+  sim->WriteFileText(kLog, earlierRun);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 1618);
+  // The other installation is seen, and ends while the launcher waits for it.
+  sim->MakeRegKey(kInProgress);
+  os::Handle other = sim->StartThread(
+      [this] {
+        sim->Sleep(1200);
+        sim->DeleteRegKeyTree(kInProgress);
+        return 0u;
+      },
+      0);
+  EXPECT_EQ(RunLauncher("MASTERSETUP=1 PRODNAME=ZODIDEZ"), 1618);
+  sim->WaitForSingleObject(other, os::kInfinite);
+  sim->CloseHandle(other);
+  const std::string log = sim->ReadFileText(kLog).value_or("");
+  EXPECT_EQ(log.rfind("Parameter: MASTERSETUP=1 PRODNAME=ZODIDEZ\n", 0), 0u) << log;
+  EXPECT_EQ(log.find(earlierRun), std::string::npos);
+  EXPECT_TRUE(Logged("WaitCheckInstallStatus - end with fail"));
+  std::vector<std::string> reported;
+  for (const cls::StatusMessage& m : Statuses())
+    reported.push_back(std::to_string(m.code) + "/" + std::to_string(m.level));
+  EXPECT_EQ(reported, (std::vector<std::string>{"34/1", "5/1", "26/3", "26/3"}));
+}
+
 TEST_F(AfterInstallTest, OtherInstallationNeverSeenGivesUpAfter600Polls) {
   sim->WriteFileText(kLog, Utf16(kProductLine + kSuccess));
   std::uint64_t start = sim->NowMs();

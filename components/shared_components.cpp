@@ -6,6 +6,7 @@
 #include "components/identity_component.h"
 #include "components/ingres_vnode.h"
 #include "components/registry_files.h"
+#include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "fw/paths.h"
@@ -103,7 +104,7 @@ int InstallSharedComponents(const std::string& launcherCommandLine) {
   CHeartbeat heartbeat;
   heartbeat.Start();
   int result = 1;
-  app::WriteMsiLogLine(launcherCommandLine);
+  app::WriteMsiLogLine(app::MaskSecrets(launcherCommandLine));
   cls::CSetupIcf icf(app::Ctx().setupIcfPath);
   if (icf.LocalKDB() == "YES")
     InstallLocalDatabase();

@@ -153,17 +153,43 @@ SwitchReading ReadSwitches(const std::string& text) {
 
 namespace app {
 
+const char* const kSecretNameParts[] = {"PASS",       "PWD",    "SECRET",  "TOKEN",
+                                        "CREDENTIAL", "APIKEY", "API_KEY", "PIDKEY"};
+const std::size_t kSecretNamePartCount = sizeof kSecretNameParts / sizeof kSecretNameParts[0];
+
+namespace {
+
+bool IsSecretName(const std::string& name) {
+  const std::string lower = fw::ToLowerAscii(name);
+  for (std::size_t i = 0; i < kSecretNamePartCount; ++i)
+    if (lower.find(fw::ToLowerAscii(kSecretNameParts[i])) != std::string::npos) return true;
+  return false;
+}
+
+bool IsWordBreak(char ch) { return ch == ' ' || ch == '\t'; }
+
+}  // namespace
+
 std::string MaskSecrets(const std::string& text) {
-  std::string out = text;
-  CCmdLineArgs args(text, '/');
-  const std::vector<CCmdLineArgs::Item>& items = args.Items();
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    const std::string_view item(text.data() + it->begin, it->end - it->begin);
-    const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos || equals < 8) continue;  // too short to hold it
-    std::string name = fw::ToLowerAscii(std::string(item.substr(0, equals)));
-    if (name.find("password") == std::string::npos) continue;
-    out.replace(it->begin + equals + 1, item.size() - equals - 1, "***");
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsWordBreak(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    // A word runs to the next blank or tab outside quotes; an open quote to the end.
+    const std::size_t start = i;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || !IsWordBreak(text[i])); ++i)
+      if (text[i] == '"') quoted = !quoted;
+    const std::string word = text.substr(start, i - start);
+    const std::size_t equals = word.find('=');
+    if (equals != std::string::npos && IsSecretName(word.substr(0, equals)))
+      out += word.substr(0, equals + 1) + "***";
+    else
+      out += word;
   }
   return out;
 }

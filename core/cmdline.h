@@ -62,8 +62,16 @@ SwitchReading ReadSwitches(const std::string& text);
 
 namespace app {
 
-// The text with the value of every NAME=value whose name holds "PASSWORD" (any case)
-// replaced by "***", for the logs: a password given on the command line is never written.
+// Parts of a property name that mark its value as a secret (any case): PASSWORD, PASSWD,
+// DBPWD, SQLSA_PASS, API_TOKEN, CLIENT_SECRET, ... The deployment guide lists them.
+extern const char* const kSecretNameParts[];
+extern const std::size_t kSecretNamePartCount;
+
+// The text with the value of every NAME=value whose name holds one of the secret name
+// parts replaced by "***": every line that carries the arguments (the setup log, the
+// installer log's Parameter: lines, a status text) goes through this one function. Words
+// are split at blanks and tabs; a quoted value runs to its closing quote, and one whose
+// quote is never closed is masked to the end of the text.
 std::string MaskSecrets(const std::string& text);
 
 }  // namespace app

@@ -147,6 +147,29 @@ TEST(SwitchRules, LauncherReadsSwitchesAsTheInstallerDoes) {
   }
 }
 
+// Every line that carries the arguments masks the values of secrets: by the parts of their
+// names, words split at blanks and tabs, an unclosed quote masked to the end.
+TEST(MaskSecrets, ValuesOfSecretNamesAreMasked) {
+  struct Case {
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"/q SVCPASSWORD=\"s3cret x\" /rHOST", "/q SVCPASSWORD=*** /rHOST"},
+      {"DBPWD=a SERVICE_PASSWD=b SQLSA_PASS=c API_TOKEN=d CLIENT_SECRET=e",
+       "DBPWD=*** SERVICE_PASSWD=*** SQLSA_PASS=*** API_TOKEN=*** CLIENT_SECRET=***"},
+      {"dbpwd=a Credential=b PIDKEY=c API_KEY=d",
+       "dbpwd=*** Credential=*** PIDKEY=*** API_KEY=***"},
+      {"INSTALLDIR=C:\\Apps\tPASSWORD=x\tUSER=me", "INSTALLDIR=C:\\Apps\tPASSWORD=***\tUSER=me"},
+      {"/q PASSWORD=\"open to the end USER=me", "/q PASSWORD=***"},
+      {"\"DBPWD=a b\" REBOOT=R", "\"DBPWD=*** REBOOT=R"},
+      {"  INSTALLDIR=\"C:\\My Apps\"  /l*v log.txt ",
+       "  INSTALLDIR=\"C:\\My Apps\"  /l*v log.txt "},
+      {"PASSWORD", "PASSWORD"},  // no value
+      {"", ""},
+  };
+  for (const Case& t : cases) EXPECT_EQ(app::MaskSecrets(t.text), t.masked) << t.text;
+}
+
 TEST(CmdLineArgs, OverlongItemIsCutAndUnclosedQuoteRunsToTheEnd) {
   std::string longValue(2000, 'h');
   app::CCmdLineArgs args("/r" + longValue + " /l\"open quote to the end", '/');

@@ -106,6 +106,16 @@ TEST_F(SharedComponentsTest, Branches) {
   }
 }
 
+// The shared components' own Parameter: line of the launcher's arguments hides secrets as
+// the start-up line does.
+TEST_F(SharedComponentsTest, ArgumentsLineMasksSecrets) {
+  theApp.m_lpCmdLine = "/q DBPWD=hunter2\tSQLSA_PASS=\"x y";
+  Icf("KDBHost=SimPC\nLocaleKSM=NO\n");
+  ASSERT_EQ(InstallShared(), std::nullopt);
+  ASSERT_FALSE(LogLines().empty());
+  EXPECT_EQ(LogLines().front(), "/q DBPWD=***\tSQLSA_PASS=***");
+}
+
 TEST_F(SharedComponentsTest, FailedChecksEndTheSetup) {
   struct Case {
     const char* name;

@@ -14,7 +14,8 @@
 namespace app {
 
 int CSetupApp::CheckSingleInstance() {
-  return checks::CheckSingleInstance(ResolveProductName().name, &m_hInstanceMutex);
+  const ProductNameResult product = ResolveProductName();
+  return checks::CheckSingleInstance(product.asRead, product.name, &m_hInstanceMutex);
 }
 
 int CSetupApp::CheckPlatform() { return checks::CheckPlatform(m_strProductName); }

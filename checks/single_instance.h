@@ -7,9 +7,11 @@
 
 namespace checks {
 
-// Claims the mutex named after the product's display name (none: nothing is guarded) and
-// keeps it in *instanceMutex for the rest of the run. Non-zero when another setup of the
-// product holds it; the user is told unless the run is quiet.
-int CheckSingleInstance(const std::string& productDisplayName, os::Handle* instanceMutex);
+// Claims the mutex named `guardName`, the product's name as the catalogue holds it (none:
+// nothing is guarded), and keeps it in *instanceMutex for the rest of the run. Non-zero when
+// another setup of the product holds it; the user is told, with the product's display
+// name, unless the run is quiet.
+int CheckSingleInstance(const std::string& guardName, const std::string& displayName,
+                        os::Handle* instanceMutex);
 
 }  // namespace checks

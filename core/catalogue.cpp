@@ -14,13 +14,22 @@ constexpr std::size_t kCatalogueBuffer = fw::kTextBuffer;
 constexpr const char* kMissing = kMissingText;
 }  // namespace
 
-std::string GetMessageTextByKey(const std::string& key) {
+namespace {
+
+// A catalogue text as it stands in setupres.ini: the run's language, then 1033.
+std::string ReadCatalogueText(const std::string& key) {
   os::System& sys = os::sys();
   const SetupContext& c = Ctx();
   std::string text = sys.ProfileString(c.setupResPath, c.language, key, kMissing, kCatalogueBuffer);
   if (fw::EqualsNoCase(text, kMissing))
     text = sys.ProfileString(c.setupResPath, kFallbackLanguage, key, kMissing, kCatalogueBuffer);
-  return CatalogueLineBreaks(text);
+  return text;
+}
+
+}  // namespace
+
+std::string GetMessageTextByKey(const std::string& key) {
+  return CatalogueLineBreaks(ReadCatalogueText(key));
 }
 
 std::string CatalogueLineBreaks(const std::string& text) {
@@ -83,9 +92,13 @@ ProductNameResult ResolveProductName() {
   ProductNameResult result;
   result.name = os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "",
                                         fw::kPathBuffer);
-  if (result.name.size() <= 2) return result;
-  result.name = GetMessageTextByKey(result.name.substr(1, result.name.size() - 2));
-  result.lookedUp = true;
+  if (result.name.size() > 2) {
+    result.asRead = ReadCatalogueText(result.name.substr(1, result.name.size() - 2));
+    result.name = CatalogueLineBreaks(result.asRead);
+    result.lookedUp = true;
+  } else {
+    result.asRead = result.name;
+  }
   return result;
 }
 

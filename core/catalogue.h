@@ -35,6 +35,9 @@ bool IsLanguageNumber(const std::string& text);
 struct ProductNameResult {
   std::string name;
   bool lookedUp = false;
+  // The name as the catalogue holds it, before "\n" becomes a line break: the name of the
+  // single-instance guard, which launchers of the product have always used.
+  std::string asRead;
 };
 ProductNameResult ResolveProductName();
 

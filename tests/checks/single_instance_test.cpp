@@ -13,6 +13,7 @@ constexpr const char* kCatalogue =
     "[1033]\n"
     "AGENT=Backup Agent\n"
     "BAD=Backup\\Agent\n"
+    "TWOLINES=Backup\\nAgent\n"
     "9014=Setup detects another %s setup program is already running!\\nPlease close it.\n"
     "[1031]\n"
     "AGENT=Backup Agent\n";
@@ -43,6 +44,9 @@ TEST_F(SingleInstanceTest, SecondSetupOfAProductIsRefused) {
       {"no product name: no guard", "", "", "1033", 0, 0, nullptr},
       {"a name that cannot name a mutex counts as running", "%BAD%", nullptr, "1033", 1, 1,
        nullptr},
+      // The guard is named by the text as read: "\\n" stays two characters, as every launcher
+      // of the product names it, and such a name cannot name a mutex.
+      {"a name holding \\n names the guard as read", "%TWOLINES%", nullptr, "1033", 1, 1, nullptr},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);

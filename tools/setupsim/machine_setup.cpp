@@ -139,7 +139,7 @@ std::string GuardName(const Scenario& scenario, PlanMachine& machine) {
       machine.os::SimMachine::ProfileInt(c.setupInfPath, app::kSectionSetup, app::kKeyMultiLanguage,
                                          app::kDefaultMultiLanguage) != 0;
   c.language = app::StartingLanguage(multi, app::SystemLanguageFromId(scenario.systemLanguage));
-  std::string name = app::ResolveProductName().name;
+  std::string name = app::ResolveProductName().asRead;
   app::ResetContext();
   return name;
 }

@@ -30,20 +30,34 @@ TEST(MediumCheckControlsTest, ExcludedRulesAndIgnoreCommentsLeaveFindingsOut) {
     std::vector<std::string> excluded;
     std::vector<std::string> found;
   } cases[] = {
-      {"nothing left out", "Colour=blue\r\nFlavour=red\r\n", {}, {"unknown-key Colour",
-                                                                    "unknown-key Flavour"}},
+      {"nothing left out",
+       "Colour=blue\r\nFlavour=red\r\n",
+       {},
+       {"unknown-key Colour", "unknown-key Flavour"}},
       {"--exclude", "Colour=blue\r\nFlavour=red\r\n", {"unknown-key"}, {}},
-      {"--exclude of another rule", "Colour=blue\r\n", {"code-page", "log-folder"},
+      {"--exclude of another rule",
+       "Colour=blue\r\n",
+       {"code-page", "log-folder"},
        {"unknown-key Colour"}},
-      {"ignore above the line", "; setupsim: ignore unknown-key\r\nColour=blue\r\nFlavour=red\r\n",
-       {}, {"unknown-key Flavour"}},
-      {"ignore of a list of rules", "# setupsim: ignore code-page, unknown-key\r\nColour=blue\r\n",
-       {}, {}},
-      {"ignore of another rule", "; setupsim: ignore log-folder\r\nColour=blue\r\n", {},
+      {"ignore above the line",
+       "; setupsim: ignore unknown-key\r\nColour=blue\r\nFlavour=red\r\n",
+       {},
+       {"unknown-key Flavour"}},
+      {"ignore of a list of rules",
+       "# setupsim: ignore code-page, unknown-key\r\nColour=blue\r\n",
+       {},
+       {}},
+      {"ignore of another rule",
+       "; setupsim: ignore log-folder\r\nColour=blue\r\n",
+       {},
        {"unknown-key Colour"}},
-      {"ignore two lines above", "; setupsim: ignore unknown-key\r\n\r\nColour=blue\r\n", {},
+      {"ignore two lines above",
+       "; setupsim: ignore unknown-key\r\n\r\nColour=blue\r\n",
+       {},
        {"unknown-key Colour"}},
-      {"a comment that is no ignore", "; ignore unknown-key\r\nColour=blue\r\n", {},
+      {"a comment that is no ignore",
+       "; ignore unknown-key\r\nColour=blue\r\n",
+       {},
        {"unknown-key Colour"}},
   };
   for (const Case& c : cases) {
@@ -63,9 +77,8 @@ TEST(MediumCheckControlsTest, MissingFallbackSectionIsOneFindingForTheMessagesIt
   medium.Write("setupres.ini", catalogue);
   std::vector<setupsim::Finding> found = setupsim::CheckMedium(medium.folder());
   EXPECT_LT(found.size(), 10u);
-  auto root = std::find_if(found.begin(), found.end(), [](const setupsim::Finding& f) {
-    return f.rule == "missing-message";
-  });
+  auto root = std::find_if(found.begin(), found.end(),
+                           [](const setupsim::Finding& f) { return f.rule == "missing-message"; });
   ASSERT_NE(root, found.end());
   EXPECT_EQ(root->section, "1033");
   EXPECT_NE(root->problem.find("the fallback section of every message; the 30"), std::string::npos)

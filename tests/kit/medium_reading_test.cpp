@@ -62,9 +62,10 @@ TEST(MediumReadingTest, CheckAndDryRunReadEachEncodingAlike) {
 // A catalogue of 100,000 messages is checked in about the time it takes to read it: every
 // key is found by hash, not by a walk through its section.
 TEST(MediumReadingTest, HundredThousandKeysAreChecked) {
-  std::string catalogue = "[1033]\r\n9=Setup cannot continue\r\n9011=Install %s\r\n"
-                          "9013=Cannot load %s.\r\n9014=Another %s setup is running.\r\n"
-                          "9069=Restart.\r\n9073=Restart now?\r\nPRODUCT=Kit Agent\r\n";
+  std::string catalogue =
+      "[1033]\r\n9=Setup cannot continue\r\n9011=Install %s\r\n"
+      "9013=Cannot load %s.\r\n9014=Another %s setup is running.\r\n"
+      "9069=Restart.\r\n9073=Restart now?\r\nPRODUCT=Kit Agent\r\n";
   std::string german = "[1031]\r\n9014=Ein anderes Setup von %s l\xE4uft.\r\n";
   for (int i = 0; i < 50000; ++i) {
     catalogue += "M" + std::to_string(i) + "=Message " + std::to_string(i) + "\r\n";

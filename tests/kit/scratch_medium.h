@@ -19,7 +19,8 @@ class ScratchMedium {
               ("setupsim-medium-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    const std::filesystem::path good = std::filesystem::path(__FILE__).parent_path() / "media" / "good";
+    const std::filesystem::path good =
+        std::filesystem::path(__FILE__).parent_path() / "media" / "good";
     for (const auto& entry : std::filesystem::directory_iterator(good))
       std::filesystem::copy_file(entry.path(), folder_ / entry.path().filename());
   }

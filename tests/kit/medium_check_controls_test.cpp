@@ -69,10 +69,13 @@ TEST(MediumCheckControlsTest, ExcludedRulesAndIgnoreCommentsLeaveFindingsOut) {
 }
 
 // A misspelt [1033] leaves every message missing; the fault is told once, with how many
-// messages it leaves missing, not once for each of them.
+// messages it leaves missing (a message two languages have counted once), not once for
+// each of them.
 TEST(MediumCheckControlsTest, MissingFallbackSectionIsOneFindingForTheMessagesItLoses) {
   std::string catalogue = "[1O33]\r\n9011=Install %s\r\nPRODUCT=Kit Agent\r\n[1031]\r\n";
-  for (int i = 0; i < 3000; ++i) catalogue += "M" + std::to_string(i) + "=Meldung\r\n";
+  std::string messages;
+  for (int i = 0; i < 3000; ++i) messages += "M" + std::to_string(i) + "=Meldung\r\n";
+  catalogue += messages + "[1036]\r\n" + messages;
   kit::ScratchMedium medium;
   medium.Write("setupres.ini", catalogue);
   std::vector<setupsim::Finding> found = setupsim::CheckMedium(medium.folder());
@@ -81,7 +84,7 @@ TEST(MediumCheckControlsTest, MissingFallbackSectionIsOneFindingForTheMessagesIt
                            [](const setupsim::Finding& f) { return f.rule == "missing-message"; });
   ASSERT_NE(root, found.end());
   EXPECT_EQ(root->section, "1033");
-  EXPECT_NE(root->problem.find("the fallback section of every message; the 30"), std::string::npos)
+  EXPECT_NE(root->problem.find("the fallback section of every message; the 300"), std::string::npos)
       << root->problem;
   EXPECT_NE(root->problem.find("messages this leaves missing are not listed one by one"),
             std::string::npos)

@@ -139,9 +139,9 @@ class Checker {
     if (fallbackMissing_)
       Add(Severity::kError, "missing-message", kRes, app::kFallbackLanguage, "",
           "missing: the fallback section of every message" +
-              (folded_ == 0 ? std::string()
-                            : "; the " + std::to_string(folded_) +
-                                  " messages this leaves missing are not listed one by one"));
+              (folded_.empty() ? std::string()
+                               : "; the " + std::to_string(folded_.size()) +
+                                     " messages this leaves missing are not listed one by one"));
     return std::move(findings_);
   }
 
@@ -435,7 +435,7 @@ class Checker {
   void Message(const std::string& key, int filled, const std::string& use) {
     std::optional<std::string> text = res_.Get(app::kFallbackLanguage, key);
     if (IsNull(text) && fallbackMissing_) {
-      ++folded_;  // told by the missing fallback section's finding
+      folded_.insert(fw::ToLowerAscii(key));  // told by the missing fallback's finding
       return;
     }
     if (IsNull(text)) {
@@ -505,7 +505,7 @@ class Checker {
       if (fw::EqualsNoCase(section, app::kFallbackLanguage) || !IsLanguageId(section)) continue;
       for (const std::string& key : res_.Keys(section))
         if (fallbackMissing_)
-          ++folded_;
+          folded_.insert(fw::ToLowerAscii(key));
         else if (!res_.Get(app::kFallbackLanguage, key))
           Add(Severity::kWarning, "missing-message", kRes, app::kFallbackLanguage, key,
               "missing, but section " + section + " has it: runs in other languages read \"NULL\"");
@@ -763,7 +763,7 @@ class Checker {
   bool multiLanguage_ = true;
   std::set<std::string> misread_;         // files Windows reads otherwise than meant: already said
   bool fallbackMissing_ = false;          // setupres.ini has no [1033]
-  int folded_ = 0;                        // findings told by the missing [1033]'s finding instead
+  std::set<std::string> folded_;          // messages told by the missing [1033]'s finding
   std::map<std::string, OnDisk> onDisk_;  // by the name the launcher asks for
   std::vector<Finding> findings_;
 };

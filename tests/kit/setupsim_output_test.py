@@ -231,6 +231,8 @@ class SarifForCodeScanning(unittest.TestCase):
         os.rename(os.path.join(cd1, "setup.inf"), os.path.join(cd1, "SETUP.INF"))
         cases = [
             (["media/cd1"], self.checkout, "media/cd1/SETUP.INF"),
+            (["media/cd1/"], self.checkout, "media/cd1/SETUP.INF"),
+            (["./media//cd1"], self.checkout, "media/cd1/SETUP.INF"),
             ([cd1], self.checkout, "media/cd1/SETUP.INF"),
             (["--sarif-root", "media", "media/cd1"], self.checkout, "cd1/SETUP.INF"),
             (["cd1"], os.path.join(self.checkout, "media"), "cd1/SETUP.INF"),
@@ -262,11 +264,14 @@ class SarifForCodeScanning(unittest.TestCase):
 
     def test_a_folder_without_setup_inf_names_the_folder_and_says_so(self):
         os.makedirs(os.path.join(self.checkout, "empty"))
-        results = self.sarif("empty", cwd=self.checkout)["runs"][0]["results"]
-        location = results[0]["locations"][0]
-        self.assertEqual(location["physicalLocation"]["artifactLocation"]["uri"], "empty/")
-        self.assertNotIn("region", location["physicalLocation"])
-        self.assertIn("setup.inf is not in it", location["message"]["text"])
+        for args, cwd, uri in [(["empty/"], self.checkout, "empty/"),
+                               (["."], os.path.join(self.checkout, "empty"), "./")]:
+            with self.subTest(args=args):
+                results = self.sarif(*args, cwd=cwd)["runs"][0]["results"]
+                location = results[0]["locations"][0]
+                self.assertEqual(location["physicalLocation"]["artifactLocation"]["uri"], uri)
+                self.assertNotIn("region", location["physicalLocation"])
+                self.assertIn("setup.inf is not in it", location["message"]["text"])
 
     def test_the_tool_and_its_rules_are_described(self):
         driver = self.sarif(medium("good"))["runs"][0]["tool"]["driver"]

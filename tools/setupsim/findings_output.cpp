@@ -84,10 +84,13 @@ std::string UriPath(const std::string& path) {
   return out;
 }
 
+// The path made absolute and normal, without a trailing separator ("media/cd1/" is the
+// folder cd1).
 fs::path Absolute(const std::string& path) {
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
-  return (ec ? fs::path(path) : absolute).lexically_normal();
+  fs::path normal = (ec ? fs::path(path) : absolute).lexically_normal();
+  return normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path();
 }
 
 // A folder as the file URI of a folder (ending in "/").
@@ -139,9 +142,9 @@ SarifPlace PlaceOf(const Finding& f, const std::string& mediumFolder, const fs::
   std::string file = f.file;
   place.line = f.line > 0 ? f.line : 1;
   if (f.subject != Subject::kFile) {
-    std::string shown = f.file;
-    place.about = f.subject == Subject::kFolder ? "about the folder " + shown + " of the medium"
-                                                : "about " + shown + ", which is not on the medium";
+    place.about = f.subject == Subject::kFolder
+                      ? "about the folder " + f.file + " of the medium"
+                      : "about " + f.file + ", which is not on the medium";
     file = setupInf;
     place.line = 1;
   }

@@ -190,9 +190,8 @@ std::string Usage() {
          "                       package (the product's or a component's); the installer\n"
          "                       ends with 1622, 1619 or 1624 by itself when its log\n"
          "                       folder, package or transform is missing\n"
-         "  --plugin EXPORT=N    result of a plug-in export (" +
-         PluginList() +
-         ";\n"
+         "  --plugin EXPORT=N    result of a plug-in export (BeforeUpgrade,\n"
+         "                       BeforeUpgradeEx, AfterUpgrade, CheckBuildNumberForBrisal;\n"
          "                       default 0)\n"
          "  --drive X:           where the medium lies on the simulated machine (default D:)\n"
          "  --root FOLDER        the same as a folder, e.g. C:\\media\\cd1\n"

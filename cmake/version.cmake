@@ -6,6 +6,9 @@
 # Included by the root CMakeLists.txt, before any target: the folder `generated` is on the
 # include path of everything built.
 file(STRINGS ${CMAKE_SOURCE_DIR}/VERSION SETUP_VERSION LIMIT_COUNT 1)
+# Read at configure time, so an edited VERSION must configure again: without this the next
+# build finds nothing to do and ships the old version (scripts/check-version-fresh.sh).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/VERSION)
 set(_version_number "(0|[1-9][0-9]?[0-9]?[0-9]?[0-9]?)")
 if(NOT SETUP_VERSION MATCHES "^${_version_number}\\.${_version_number}\\.${_version_number}\\.${_version_number}$")
   message(FATAL_ERROR "VERSION: \"${SETUP_VERSION}\" is not four numbers with dots "

@@ -10,6 +10,7 @@ need=(
   wine wine32:i386 wine64 xvfb xdotool msitools wixl icoutils imagemagick x11-utils
   time              # the status monitor's benchmark: a peak resident figure of its own
   clang libclang-rt-14-dev python3
+  python3-jsonschema  # setupsim's SARIF checked against the SARIF 2.1.0 schema
   clang-format      # the formatter check of the test command
   locales           # the definitions that localedef compiles below
   qemu-user-static  # the i686 cases where the kernel runs no 32-bit programs

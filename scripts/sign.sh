@@ -9,14 +9,15 @@
 #   --description TEXT the name Windows' elevation prompt shows (default: the product's)
 #   --url URL          the address shown beside it
 # CERT.pem may hold the intermediate certificates after the signer's; they travel in the
-# signature. The digest is SHA-256. The signing time is SOURCE_DATE_EPOCH when it is set,
-# so the same program signed again gives the same bytes; otherwise now. IN and OUT may be
-# the same file. Check a signature with
+# signature. The digest is SHA-256. The signing time is SOURCE_DATE_EPOCH, or the last
+# commit's time when it is unset (as scripts/build.sh gives the link time), so the same
+# program signed again gives the same bytes; now only outside a git checkout. IN and OUT
+# may be the same file. Check a signature with
 #   osslsigncode verify -CAfile ROOT.pem -in OUT.exe
 set -euo pipefail
 
 usage() {
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -52,7 +53,9 @@ fi
 [ -z "$pass_file" ] || args+=(-readpass "$pass_file")
 [ -z "$url" ] || args+=(-i "$url")
 [ -z "$timestamp" ] || args+=(-ts "$timestamp")
-[ -z "${SOURCE_DATE_EPOCH:-}" ] || args+=(-time "$SOURCE_DATE_EPOCH")
+# The time scripts/build.sh puts in the program's header: build then sign gives one result.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null || true)}
+[ -z "$SOURCE_DATE_EPOCH" ] || args+=(-time "$SOURCE_DATE_EPOCH")
 
 # Signed beside the target first: a failed signing leaves OUT as it was.
 partial="$out.signing"

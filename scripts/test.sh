@@ -21,6 +21,9 @@ ctest --preset native-binaries || status=1
 # The shipped setup.exe is the same bytes when built in another folder.
 echo "== reproducible build"
 bash scripts/check-reproducible.sh || status=1
+# An edited VERSION is in the shipped program after an incremental build, not the old one.
+echo "== VERSION after an incremental build"
+bash scripts/check-version-fresh.sh || status=1
 echo "== Windows tests under Wine (x64 build)"
 ctest --preset win64 -LE i686 || status=1
 # The shipped i686 setup.exe: the whole suite where the kernel runs 32-bit programs (the

@@ -2,7 +2,7 @@
 # setup.exe signed as a release is (scripts/sign.sh, Authenticode through osslsigncode) with
 # a throw-away certificate of a throw-away root: the signature verifies against that root,
 # fails once a byte of the program changes, is the same bytes when signed again at the same
-# SOURCE_DATE_EPOCH; the signed program keeps its manifest and resources (read back with
+# SOURCE_DATE_EPOCH (or, without one, at the last commit's time); the signed program keeps its manifest and resources (read back with
 # tools/check_resources.py, and the same bytes as the unsigned program's) and installs
 # under Wine as the unsigned one does.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
@@ -60,6 +60,16 @@ cmp -s "$signed" "$E2E_WORK/tampered.exe" && e2e_fail "the tampered copy is the 
 # Signed again at the same time: the same bytes, so a signed release is reproducible too.
 SOURCE_DATE_EPOCH=1700000000 sign "$unsigned" "$E2E_WORK/again.exe"
 cmp -s "$signed" "$E2E_WORK/again.exe" || e2e_fail "two signings at one SOURCE_DATE_EPOCH differ"
+# Without SOURCE_DATE_EPOCH the signing time is the last commit's, as scripts/build.sh gives
+# the link time: signed twice more than a second apart, the same bytes.
+for n in 1 2; do
+  [ "$n" = 1 ] || sleep 1.1
+  env -u SOURCE_DATE_EPOCH bash "$E2E_ROOT/scripts/sign.sh" --cert "$keys/signer.pem" \
+    --key "$keys/signer.key" "$unsigned" "$E2E_WORK/commit-time-$n.exe" ||
+    e2e_fail "scripts/sign.sh without SOURCE_DATE_EPOCH failed"
+done
+cmp -s "$E2E_WORK/commit-time-1.exe" "$E2E_WORK/commit-time-2.exe" ||
+  e2e_fail "two signings without SOURCE_DATE_EPOCH differ: the time is not the last commit's"
 
 # The signature is appended: the resources are those of the unsigned program, byte for byte.
 python3 "$(dirname "${BASH_SOURCE[0]}")/tools/check_resources.py" "$signed" \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tools/setupsim/code_page_text.h"
@@ -159,21 +160,28 @@ TEST(MediumCheckTest, FolderWithoutSetupInfIsOneFinding) {
 
 }  // namespace
 
-// A file Windows reads otherwise than its author meant is named first, with the reason that
-// explains the findings after it.
+// A file Windows reads otherwise than its author meant is named first among its findings, with the
+// reason that explains the findings after it; a file it reads as written (UTF-16 with its mark,
+// big- or little-endian) has no encoding finding.
 TEST(MediumCheckTest, EncodingsWindowsCannotReadAreExplainedFirst) {
   struct Case {
     const char* medium;
     const char* file;
-    const char* words;
+    const char* words;  // null: no encoding finding
   } cases[] = {
-      {"utf8_bom", "setup.inf", "UTF-8 byte-order mark"},
-      {"utf16_be", "setupres.ini", "UTF-16 big-endian"},
+      {"utf8_bom", "setup.inf", "UTF-8 byte-order mark before its first section [Setup]"},
+      {"utf16_be", "setupres.ini", nullptr},
   };
   for (const Case& c : cases) {
     std::vector<setupsim::Finding> found = setupsim::CheckMedium(Medium(c.medium));
-    ASSERT_FALSE(found.empty()) << c.medium;
-    EXPECT_EQ(found[0].file, c.file) << c.medium;
-    EXPECT_NE(found[0].problem.find(c.words), std::string::npos) << found[0].problem;
+    if (!c.words) {
+      for (const setupsim::Finding& f : found) EXPECT_NE(f.rule, "encoding") << f.problem;
+      continue;
+    }
+    auto first = std::find_if(found.begin(), found.end(),
+                              [&c](const setupsim::Finding& f) { return f.file == c.file; });
+    ASSERT_NE(first, found.end()) << c.medium;
+    EXPECT_EQ(first->rule, "encoding") << c.medium;
+    EXPECT_NE(first->problem.find(c.words), std::string::npos) << first->problem;
   }
 }

@@ -1,22 +1,35 @@
 #!/usr/bin/env python3
 """setupsim as a release pipeline runs it: its exit codes, the text lines of --check, and
 the JSON and SARIF it writes checked against their schemas (the parts of SARIF 2.1.0 that
-code-scanning services read). Usage: setupsim_output_test.py SETUPSIM"""
+code-scanning services read, and the whole SARIF 2.1.0 JSON schema as the SARIF
+multitool ships it, in sarif-schema-2.1.0.json beside this file).
+Usage: setupsim_output_test.py SETUPSIM"""
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+try:
+    import jsonschema
+except ImportError:  # the interpreter CMake found is not Debian's: use its python3-jsonschema
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import jsonschema
+
 SETUPSIM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/native/tools/setupsim/setupsim"
-MEDIA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "media")
+HERE = os.path.dirname(os.path.abspath(__file__))
+MEDIA = os.path.join(HERE, "media")
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SARIF_2_1_0 = os.path.join(HERE, "sarif-schema-2.1.0.json")
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
 
-def run(*args):
-    done = subprocess.run([SETUPSIM, *args], capture_output=True, env=ENV)
+def run(*args, cwd=None):
+    done = subprocess.run([os.path.abspath(SETUPSIM), *args], capture_output=True, env=ENV,
+                          cwd=cwd)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
 
@@ -97,7 +110,7 @@ SARIF_SCHEMA = {
                             "type": "object", "required": ["id"], "properties": {
                                 "id": TEXT, "shortDescription": MESSAGE}}}}}}},
                 "originalUriBaseIds": {"type": "object", "properties": {
-                    "MEDIUM": {"type": "object", "required": ["uri"], "properties": {
+                    "SRCROOT": {"type": "object", "required": ["uri"], "properties": {
                         "uri": {"type": "string", "pattern": "^file:///.*/$"}}}}},
                 "results": {"type": "array", "items": {
                     "type": "object", "required": ["message", "ruleId", "level", "locations"],
@@ -115,9 +128,10 @@ SARIF_SCHEMA = {
                                             "properties": {
                                                 "uri": {"type": "string",
                                                         "pattern": "^[^\\\\ ]+$"},
-                                                "uriBaseId": {"const": "MEDIUM"}}},
+                                                "uriBaseId": {"const": "SRCROOT"}}},
                                         "region": {
                                             "type": "object", "required": ["startLine"],
+                                            "additionalProperties": False,
                                             "properties": {"startLine": {
                                                 "type": "integer",
                                                 "minimum": 1}}}}}}}}}}}}}}}}
@@ -144,6 +158,12 @@ class ExitCodes(unittest.TestCase):
                 (["--reg", "SOFTWARE\\X\\v=hex:zz", medium("good")], 2),
                 (["--reg", "SOFTWARE\\X\\v=dword:abc", medium("good")], 2),
                 (["--os", "win10", medium("good")], 0),
+                (["--check", "--exclude", "unknown-key", medium("unknown_key")], 0),
+                (["--check", "--exclude", "unknown-kee", medium("unknown_key")], 2),
+                (["--plugin", "AfterUpgarde=1", medium("good")], 2),
+                (["--system", "--args", "/qn /l*v C:\\Windows\\Temp\\agent.log",
+                  "--expect-exit", "0", medium("good")], 0),
+                (["--version"], 0),
             ]
             for args, code in cases:
                 with self.subTest(args=args):
@@ -182,6 +202,106 @@ class Formats(unittest.TestCase):
         finding = json.loads(out)["findings"][0]
         self.assertEqual(finding["line"], 11)
         self.assertIn('"English (1033)"', finding["message"])
+
+
+def copy_medium(name, to):
+    shutil.copytree(medium(name), to)
+    return to
+
+
+class SarifForCodeScanning(unittest.TestCase):
+    """The SARIF of a medium in a subfolder of a checkout, as code scanning reads it."""
+
+    def setUp(self):
+        self.checkout = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.checkout)
+        with open(SARIF_2_1_0, encoding="utf-8") as f:
+            self.schema = json.load(f)
+
+    def sarif(self, *args, cwd=None):
+        code, out, err = run("--check", "--format", "sarif", *args, cwd=cwd)
+        self.assertIn(code, (0, 1), err)
+        log = json.loads(out)
+        jsonschema.validate(log, self.schema)
+        validate(log, SARIF_SCHEMA)
+        return log
+
+    def test_paths_are_the_checkouts_and_spelt_as_on_disk(self):
+        cd1 = copy_medium("unknown_key", os.path.join(self.checkout, "media", "cd1"))
+        os.rename(os.path.join(cd1, "setup.inf"), os.path.join(cd1, "SETUP.INF"))
+        cases = [
+            (["media/cd1"], self.checkout, "media/cd1/SETUP.INF"),
+            (["media/cd1/"], self.checkout, "media/cd1/SETUP.INF"),
+            (["./media//cd1"], self.checkout, "media/cd1/SETUP.INF"),
+            ([cd1], self.checkout, "media/cd1/SETUP.INF"),
+            (["--sarif-root", "media", "media/cd1"], self.checkout, "cd1/SETUP.INF"),
+            (["cd1"], os.path.join(self.checkout, "media"), "cd1/SETUP.INF"),
+        ]
+        for args, cwd, uri in cases:
+            with self.subTest(args=args):
+                run_ = self.sarif(*args, cwd=cwd)["runs"][0]
+                location = run_["results"][0]["locations"][0]["physicalLocation"]
+                self.assertEqual(location["artifactLocation"]["uri"], uri)
+                self.assertEqual(location["artifactLocation"]["uriBaseId"], "SRCROOT")
+                self.assertEqual(location["region"]["startLine"], 6)
+                self.assertTrue(run_["originalUriBaseIds"]["SRCROOT"]["uri"].startswith("file:///"))
+
+    def test_whole_files_folders_and_missing_files_say_what_they_are(self):
+        cd1 = copy_medium("no_transform", os.path.join(self.checkout, "media", "cd1"))
+        os.remove(os.path.join(cd1, "1033.mst"))
+        results = self.sarif("media/cd1", cwd=self.checkout)["runs"][0]["results"]
+        self.assertTrue(results)
+        for result in results:
+            location = result["locations"][0]
+            physical = location["physicalLocation"]
+            path = os.path.join(self.checkout, physical["artifactLocation"]["uri"])
+            self.assertTrue(os.path.isfile(path), path)  # never a folder or a missing file
+            self.assertGreaterEqual(physical["region"]["startLine"], 1)
+        about = sorted(r["locations"][0].get("message", {}).get("text", "") for r in results)
+        self.assertEqual(about, ["about 1033.mst, which is not on the medium",
+                                 "about the folder 1031\\ of the medium",
+                                 "about the folder 1033\\ of the medium"])
+
+    def test_a_folder_without_setup_inf_names_the_folder_and_says_so(self):
+        os.makedirs(os.path.join(self.checkout, "empty"))
+        for args, cwd, uri in [(["empty/"], self.checkout, "empty/"),
+                               (["."], os.path.join(self.checkout, "empty"), "./")]:
+            with self.subTest(args=args):
+                results = self.sarif(*args, cwd=cwd)["runs"][0]["results"]
+                location = results[0]["locations"][0]
+                self.assertEqual(location["physicalLocation"]["artifactLocation"]["uri"], uri)
+                self.assertNotIn("region", location["physicalLocation"])
+                self.assertIn("setup.inf is not in it", location["message"]["text"])
+
+    def test_the_tool_and_its_rules_are_described(self):
+        driver = self.sarif(medium("good"))["runs"][0]["tool"]["driver"]
+        with open(os.path.join(ROOT, "VERSION"), encoding="utf-8") as f:
+            version = f.read().strip()
+        self.assertEqual(driver["version"], version)
+        self.assertEqual(run("--version")[1], f"setupsim {version}\n")
+        for rule in driver["rules"]:
+            for field in ("shortDescription", "fullDescription", "help"):
+                self.assertTrue(rule[field]["text"], f"{rule['id']}: {field}")
+
+
+class TextOutput(unittest.TestCase):
+    def test_control_bytes_of_the_medium_stay_on_their_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cd1 = copy_medium("good", os.path.join(folder, "cd1"))
+            with open(os.path.join(cd1, "setup.inf"), "ab") as f:
+                f.write(b"Col\x1bour=\x07blue\r\n")
+            _, out, _ = run("--check", cd1)
+            lines = out.splitlines()
+            self.assertEqual(len(lines), 2, out)
+            self.assertIn("[Setup] Col\\x1bour: setup.exe never reads this key", lines[0])
+            self.assertFalse(re.search("[\x00-\x08\x0b-\x1f\x7f]", out), out)
+
+    def test_findings_are_in_the_order_of_files_and_lines(self):
+        for name in sorted(os.listdir(MEDIA)):
+            with self.subTest(medium=name):
+                _, out, _ = run("--check", "--format", "json", medium(name))
+                places = [(f["file"], f["line"] or 0) for f in json.loads(out)["findings"]]
+                self.assertEqual(places, sorted(places))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "os/sim/sim_machine.h"
 #include "tools/setupsim/machine_setup.h"
@@ -75,6 +76,7 @@ TEST(SetupSimPlanTest, RefusalShowsTheChecksOutcomeAndStartsNothing) {
 
 TEST(SetupSimPlanTest, PlatformRefusalTellsTheUserWhy) {
   setupsim::Scenario s = On("winnt_only");  // SystemVersion=Winnt
+  s.os = "xp";
   s.processor = "x64";
   setupsim::PlanReport r = Plan(s);
   EXPECT_EQ(r.checks[1], "platform check: REFUSED (SystemVersion \"Winnt\")");
@@ -127,33 +129,45 @@ namespace {
 
 // The simulated installer ends as Windows' does when its command line names what is not
 // there, checking in Windows' order: the log it opens first, the package, the transforms
-// (looked for beside the package).
+// (looked for beside the package). Each ending says why; a package's --exit code is for the
+// runs that install that package only.
 TEST(SetupSimPlanTest, InstallerFailsAsWindowsForWhatIsMissing) {
   struct Case {
     const char* commandLine;
     std::uint32_t exitCode;
+    const char* why;
   } cases[] = {
-      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst /lv \"C:\\TEMP\\a.log\"", 3010},
-      {"msiexec.exe /i \"D:\\other.msi\" TRANSFORMS=1033.mst", 1619},
-      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1031.mst", 1624},
-      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst;1031.mst", 1624},
-      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=:embedded", 3010},
-      {"msiexec.exe /i agent.msi TRANSFORMS=1033.mst", 3010},  // in the folder it runs in
-      {"msiexec.exe /i \"D:\\pkg\\agent.msi\" TRANSFORMS=1033.mst", 1624},
-      {"msiexec.exe /i \"D:\\other.msi\" /lv \"C:\\Logs\\Agent\\a.log\"", 1622},
-      {"msiexec.exe /i \"D:\\agent.msi\" /l*v \"C:\\Logs\\a.log\"", 1622},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst /lv \"C:\\TEMP\\a.log\"", 3010,
+       "as --exit msiexec.exe=3010 gives"},
+      {"msiexec.exe /i \"D:\\other.msi\" TRANSFORMS=1033.mst", 1619,
+       "the package D:\\other.msi does not exist"},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1031.mst", 1624,
+       "the transform D:\\1031.mst does not exist"},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=1033.mst;1031.mst", 1624, "1031.mst"},
+      {"msiexec.exe /i \"D:\\agent.msi\" TRANSFORMS=:embedded", 3010, "--exit msiexec.exe"},
+      {"msiexec.exe /i agent.msi TRANSFORMS=1033.mst", 3010, ""},  // in the folder it runs in
+      {"msiexec.exe /i \"D:\\pkg\\agent.msi\" TRANSFORMS=1033.mst", 1624, "D:\\pkg\\1033.mst"},
+      {"msiexec.exe /i \"D:\\other.msi\" /lv \"C:\\Logs\\Agent\\a.log\"", 1622,
+       "its log's folder C:\\Logs\\Agent\\ does not exist"},
+      {"msiexec.exe /i \"D:\\agent.msi\" /l*v \"C:\\Logs\\a.log\"", 1622, "C:\\Logs\\"},
+      {"msiexec.exe /i \"D:\\parts.msi\" /qn REBOOT=\"R\"", 1641, "as --exit parts.msi=1641 gives"},
   };
   os::SimMachine machine;
   machine.MakeDirectory("C:\\TEMP");
   machine.MakeDirectory("D:\\pkg");
   machine.WriteFileText("D:\\agent.msi", "package");
+  machine.WriteFileText("D:\\parts.msi", "package");
   machine.WriteFileText("D:\\pkg\\agent.msi", "package");
   machine.WriteFileText("D:\\1033.mst", "transform");
+  const std::map<std::string, std::uint32_t> exitCodes = {{"msiexec.exe", 3010},
+                                                          {"parts.msi", 1641}};
   for (const Case& c : cases) {
     os::SimLaunch launch;
     launch.commandLine = c.commandLine;
     launch.workDir = "D:\\";
-    EXPECT_EQ(setupsim::SimulatedInstallerExit(machine, launch, 3010), c.exitCode) << c.commandLine;
+    setupsim::InstallerEnd end = setupsim::SimulatedInstallerEnd(machine, launch, exitCodes);
+    EXPECT_EQ(end.code, c.exitCode) << c.commandLine;
+    EXPECT_NE(end.why.find(c.why), std::string::npos) << c.commandLine << ": " << end.why;
   }
 }
 
@@ -242,6 +256,90 @@ TEST(SetupSimPlanTest, ProgramPathsAreCheckedAsTheMachineIsSetUp) {
     EXPECT_EQ(setupsim::RunPlan(s, &report, &error), c.accepted) << c.program;
     EXPECT_EQ(error.empty(), c.accepted) << c.program << ": " << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A deployment agent runs setup.exe as SYSTEM in a session no one sees: its TEMP is the
+// Windows folder's, where a log asked for there can be written, and the setup log says no
+// one sees the window station.
+TEST(SetupSimPlanTest, SystemRunLogsInWindowsTempUnseen) {
+  std::string error;
+  std::optional<setupsim::Scenario> parsed = setupsim::ParseOptions(
+      {"--system", "--args", "/qn /l*v C:\\Windows\\Temp\\agent.log", "m"}, &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->tempFolder, "C:\\WINDOWS\\Temp\\");
+  setupsim::Scenario s = On("good");
+  s.systemAccount = parsed->systemAccount;
+  s.tempFolder = parsed->tempFolder;
+  s.commandLine = parsed->commandLine;
+  setupsim::PlanReport r = Plan(s);
+  EXPECT_EQ(r.exitCode, 0u);
+  ASSERT_TRUE(r.msiexecCommandLine);
+  EXPECT_NE(r.msiexecCommandLine->find("C:\\Windows\\Temp\\agent.log"), std::string::npos);
+  bool unseen = false;
+  for (const std::string& line : r.setupLog)
+    unseen = unseen || line.find("window station not visible") != std::string::npos;
+  EXPECT_TRUE(unseen);
+}
+
+// The plan says why the installer ended as it did, and a package's own --exit code is
+// for its run only.
+TEST(SetupSimPlanTest, InstallerEndingSaysWhy) {
+  struct Case {
+    const char* medium;
+    std::map<std::string, std::uint32_t> exitCodes;
+    std::uint32_t exitCode;
+    const char* why;
+  } cases[] = {
+      {"missing_package", {}, 1619, "ends with 1619: the package D:\\"},
+      {"good",
+       {{"agent.msi", 1603}, {"msiexec.exe", 3010}},
+       1603,
+       "ends with 1603: as --exit agent.msi=1603 gives"},
+      {"good", {{"other.msi", 1603}}, 0, "ends with 0: installed (no --exit for it)"},
+  };
+  for (const Case& c : cases) {
+    setupsim::Scenario s = On(c.medium);
+    s.commandLine = "/q";
+    s.exitCodes = c.exitCodes;
+    setupsim::PlanReport r = Plan(s);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
+    bool told = false;
+    for (const std::string& step : r.steps) told = told || step.find(c.why) != std::string::npos;
+    EXPECT_TRUE(told) << c.why;
+  }
+}
+
+// Options a pipeline gets wrong are usage errors, not runs that quietly ignore them.
+TEST(SetupSimPlanTest, OptionsAreCheckedAsTheyAreParsed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {{"--plugin", "BeforeUpgrade=1", "m"}, ""},
+      {{"--plugin", "BeforeUpgarde=1", "m"}, "unknown --plugin export BeforeUpgarde"},
+      {{"--plugin", "beforeupgrade=1", "m"}, "unknown --plugin export beforeupgrade"},
+      {{"--check", "--exclude", "unknown-key,code-page", "m"}, ""},
+      {{"--check", "--exclude", "unknown-keys", "m"}, "unknown rule \"unknown-keys\""},
+      {{"--check", "--exclude", "", "m"}, "unknown rule \"\""},
+      {{"--check", "--sarif-root", ".", "m"}, ""},
+      {{"--system", "--temp", "D:\\T", "m"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<setupsim::Scenario> s = setupsim::ParseOptions(c.args, &error);
+    EXPECT_EQ(s.has_value(), std::string(c.error).empty()) << c.args[1] << ": " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::string error;
+  std::optional<setupsim::Scenario> s = setupsim::ParseOptions({"m"}, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->os, "11");  // today's Windows, unless --os says otherwise
+  EXPECT_FALSE(s->systemAccount);
+  EXPECT_EQ(s->tempFolder, "C:\\TEMP\\");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "fw/text.h"
+#include "setup_version.h"
+
 namespace setupsim {
 
 namespace {
@@ -81,13 +84,86 @@ std::string UriPath(const std::string& path) {
   return out;
 }
 
-// The medium folder as the file URI of a folder (ending in "/").
-std::string FolderUri(const std::string& mediumFolder) {
+// The path made absolute and normal, without a trailing separator ("media/cd1/" is the
+// folder cd1).
+fs::path Absolute(const std::string& path) {
   std::error_code ec;
-  fs::path absolute = fs::absolute(mediumFolder, ec);
-  std::string path = UriPath((ec ? fs::path(mediumFolder) : absolute).generic_string());
+  fs::path absolute = fs::absolute(path, ec);
+  fs::path normal = (ec ? fs::path(path) : absolute).lexically_normal();
+  return normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path();
+}
+
+// A folder as the file URI of a folder (ending in "/").
+std::string FolderUri(const fs::path& absolute) {
+  std::string path = UriPath(absolute.generic_string());
   if (path.empty() || path.back() != '/') path += '/';
   return "file://" + std::string(path[0] == '/' ? "" : "/") + path;
+}
+
+// Bytes below 0x20 and DEL as \xNN: a name or text from the medium stays on its line.
+std::string Printable(const std::string& text) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (char ch : text) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// Where a SARIF result points: a file of the medium relative to the root (or, outside the
+// root, the file's own URI), its line, and what the location is about when it is not the
+// finding's own file.
+struct SarifPlace {
+  std::string uri;
+  bool underRoot = true;
+  int line = 1;
+  std::string about;
+};
+
+// The medium's setup.inf as it is spelt on disk, or empty when there is none.
+std::string SetupInfOnDisk(const std::string& mediumFolder) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(mediumFolder, ec))
+    if (fw::EqualsNoCase(e.path().filename().string(), "setup.inf") && e.is_regular_file(ec))
+      return e.path().filename().string();
+  return "";
+}
+
+SarifPlace PlaceOf(const Finding& f, const std::string& mediumFolder, const fs::path& root,
+                   const std::string& setupInf) {
+  SarifPlace place;
+  std::string file = f.file;
+  place.line = f.line > 0 ? f.line : 1;
+  if (f.subject != Subject::kFile) {
+    place.about = f.subject == Subject::kFolder
+                      ? "about the folder " + f.file + " of the medium"
+                      : "about " + f.file + ", which is not on the medium";
+    file = setupInf;
+    place.line = 1;
+  }
+  for (char& ch : file)
+    if (ch == '\\') ch = '/';
+  // Without setup.inf either, the medium's folder itself.
+  fs::path absolute = file.empty() ? Absolute(mediumFolder) : Absolute(mediumFolder) / file;
+  if (file.empty()) place.about = "the medium's folder: " + f.file + " is not in it";
+  fs::path relative = absolute.lexically_relative(root);
+  place.underRoot = !relative.empty() && *relative.begin() != "..";
+  if (!place.underRoot) {
+    place.uri = FolderUri(absolute);
+    if (!file.empty()) place.uri.pop_back();  // a file, not a folder
+  } else if (file.empty()) {
+    place.uri = relative == "." ? "./" : UriPath(relative.generic_string()) + "/";
+  } else {
+    place.uri = UriPath(relative.generic_string());
+  }
+  return place;
 }
 
 std::string Where(const Finding& f) {
@@ -137,12 +213,12 @@ std::string JsonText(const std::string& text) {
 void PrintFindings(const std::vector<Finding>& findings, const std::string& mediumFolder,
                    std::ostream& out) {
   for (const Finding& f : findings) {
-    out << PathOf(f, mediumFolder);
-    if (f.line > 0) out << ":" << f.line;
-    out << ": " << SeverityName(f.severity) << ": ";
+    std::string line = PathOf(f, mediumFolder);
+    if (f.line > 0) line += ":" + std::to_string(f.line);
+    line += ": " + std::string(SeverityName(f.severity)) + ": ";
     std::string where = Where(f);
-    if (!where.empty()) out << where << ": ";
-    out << f.problem << "\n";
+    if (!where.empty()) line += where + ": ";
+    out << Printable(line + f.problem) << "\n";
   }
   out << Counted(static_cast<int>(findings.size()), "finding") << " ("
       << Counted(Count(findings, Severity::kError), "error") << ", "
@@ -167,27 +243,39 @@ void PrintFindingsJson(const std::vector<Finding>& findings, const std::string& 
       << ",\"notes\":" << Count(findings, Severity::kNote) << "}\n";
 }
 
+const char* ToolVersion() { return SETUP_VERSION_TEXT; }
+
 void PrintFindingsSarif(const std::vector<Finding>& findings, const std::string& mediumFolder,
-                        std::ostream& out) {
+                        const std::string& root, std::ostream& out) {
+  const fs::path rootPath = Absolute(root);
   out << "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
-         "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"setupsim\",\"rules\":[";
+         "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"setupsim\",\"version\":"
+      << JsonText(ToolVersion()) << ",\"rules\":[";
   const std::vector<Rule>& rules = Rules();
   for (std::size_t i = 0; i < rules.size(); ++i)
     out << (i ? "," : "") << "\n{\"id\":" << JsonText(rules[i].name)
-        << ",\"shortDescription\":{\"text\":" << JsonText(rules[i].description) << "}}";
-  out << "]}},\n\"originalUriBaseIds\":{\"MEDIUM\":{\"uri\":" << JsonText(FolderUri(mediumFolder))
+        << ",\"shortDescription\":{\"text\":" << JsonText(rules[i].description) << "}"
+        << ",\"fullDescription\":{\"text\":" << JsonText(rules[i].fullDescription) << "}"
+        << ",\"help\":{\"text\":" << JsonText(rules[i].help) << "}}";
+  out << "]}},\n\"originalUriBaseIds\":{\"SRCROOT\":{\"uri\":" << JsonText(FolderUri(rootPath))
       << "}},\n\"results\":[";
+  const std::string setupInf = SetupInfOnDisk(mediumFolder);
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const Finding& f = findings[i];
     std::string where = Where(f);
+    SarifPlace place = PlaceOf(f, mediumFolder, rootPath, setupInf);
     out << (i ? "," : "") << "\n{\"ruleId\":" << JsonText(f.rule)
         << ",\"ruleIndex\":" << RuleIndex(f.rule)
         << ",\"level\":" << JsonText(SeverityName(f.severity)) << ",\"message\":{\"text\":"
         << JsonText(where.empty() ? f.problem : where + ": " + f.problem)
         << "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":"
-        << JsonText(UriPath(f.file)) << ",\"uriBaseId\":\"MEDIUM\"}";
-    if (f.line > 0) out << ",\"region\":{\"startLine\":" << f.line << "}";
-    out << "}}]}";
+        << JsonText(place.uri);
+    if (place.underRoot) out << ",\"uriBaseId\":\"SRCROOT\"";
+    out << "}";
+    if (place.uri.back() != '/') out << ",\"region\":{\"startLine\":" << place.line << "}";
+    out << "}";
+    if (!place.about.empty()) out << ",\"message\":{\"text\":" << JsonText(place.about) << "}";
+    out << "}]}";
   }
   out << "]}]}\n";
 }

@@ -11,7 +11,8 @@
 namespace setupsim {
 
 // One line each, "<folder>/<file>:<line>: <severity>: [<section>] <key>: <problem>" (no
-// line, section or key where the finding has none), then a line that counts them.
+// line, section or key where the finding has none), then a line that counts them. Control
+// bytes from the medium are written as \xNN, so a line is one line of the log.
 void PrintFindings(const std::vector<Finding>& findings, const std::string& mediumFolder,
                    std::ostream& out);
 
@@ -20,13 +21,19 @@ void PrintFindings(const std::vector<Finding>& findings, const std::string& medi
 void PrintFindingsJson(const std::vector<Finding>& findings, const std::string& mediumFolder,
                        std::ostream& out);
 
-// One run of the tool "setupsim" with its rules; each result's location is the file
-// relative to the base MEDIUM, the medium folder's file URI.
+// One run of the tool "setupsim" (its version the launcher's) with its rules. Each result's
+// location is its file as spelt on disk, relative to `root` (the base SRCROOT, the root's
+// file URI; a file outside it gets its own file URI), at its line or, for a whole file,
+// line 1. A finding about a folder or a missing file is placed on the medium's setup.inf
+// (or, without one, its folder) and the location's message says what it is about.
 void PrintFindingsSarif(const std::vector<Finding>& findings, const std::string& mediumFolder,
-                        std::ostream& out);
+                        const std::string& root, std::ostream& out);
 
 // A text as a quoted JSON string. UTF-8 text stays as it is; other bytes above 0x7F are
 // taken as code page 1252, the code page the checker reads the medium in.
 std::string JsonText(const std::string& text);
+
+// setupsim's version: the launcher's, from the file VERSION.
+const char* ToolVersion();
 
 }  // namespace setupsim

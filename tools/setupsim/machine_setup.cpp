@@ -20,11 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSystemFolder = "C:\\WINDOWS\\system32";
+constexpr const char* kWindowsTemp = "C:\\WINDOWS\\Temp";
 constexpr const char* kProductsKey = "SOFTWARE\\Quorvane\\Norvale Tessmark\\Products";
 
 const OsPreset& PresetOf(const std::string& name) {
   const OsPreset* preset = FindOsPreset(name);
-  return preset ? *preset : *FindOsPreset("xp");
+  return preset ? *preset : *FindOsPreset(Scenario().os);
 }
 
 std::string Lower(std::string text) {
@@ -174,14 +175,22 @@ bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* e
   machine.SetHostName(Lower(scenario.computerName));
   machine.SetTempPath(scenario.tempFolder);
   machine.MakeDirectory(scenario.tempFolder);
+  // Every Windows has its Temp folder; a service or a deployment agent's SYSTEM logs there.
+  machine.MakeDirectory(kWindowsTemp);
+  machine.SetWindowStationVisible(!scenario.systemAccount);
   machine.SetModuleFileName(scenario.mediumRoot + "setup.exe");
   // A Windows Installer recent enough that no engine update is due.
   machine.SetFileVersion(std::string(kSystemFolder) + "\\msi.dll", os::FileVersion{3, 1, 4000, 0});
+  std::map<std::string, std::uint32_t> installerCodes = scenario.exitCodes;
   std::string msiexec = std::string(kSystemFolder) + "\\msiexec.exe";
-  std::uint32_t installerCode = ExitCodeOf(scenario, msiexec);
-  machine.RegisterProgram(msiexec, [installerCode](os::SimMachine& m, const os::SimLaunch& l) {
-    return SimulatedInstallerExit(m, l, installerCode);
-  });
+  if (auto byPath = scenario.exitCodes.find(Lower(msiexec)); byPath != scenario.exitCodes.end())
+    installerCodes["msiexec.exe"] = byPath->second;
+  machine.RegisterProgram(
+      msiexec, [installerCodes, &machine](os::SimMachine& m, const os::SimLaunch& l) {
+        InstallerEnd end = SimulatedInstallerEnd(m, l, installerCodes);
+        machine.NoteProgramEnd("ends with " + std::to_string(end.code) + ": " + end.why);
+        return end.code;
+      });
   // Programs named by a full path live wherever the scenario puts them; a path the machine
   // cannot hold a program at (a drive or share root, a folder, no full path) is a usage error.
   for (const auto& [program, code] : scenario.exitCodes) {

@@ -17,11 +17,12 @@ int Check(const setupsim::Scenario& scenario) {
     std::cerr << "setupsim: not a folder: " << scenario.mediumFolder << "\n";
     return 2;
   }
-  std::vector<setupsim::Finding> findings = setupsim::CheckMedium(scenario.mediumFolder);
+  std::vector<setupsim::Finding> findings =
+      setupsim::CheckMedium(scenario.mediumFolder, scenario.excludedRules);
   if (scenario.format == "json")
     setupsim::PrintFindingsJson(findings, scenario.mediumFolder, std::cout);
   else if (scenario.format == "sarif")
-    setupsim::PrintFindingsSarif(findings, scenario.mediumFolder, std::cout);
+    setupsim::PrintFindingsSarif(findings, scenario.mediumFolder, scenario.sarifRoot, std::cout);
   else
     setupsim::PrintFindings(findings, scenario.mediumFolder, std::cout);
   std::optional<setupsim::Severity> failOn = setupsim::SeverityNamed(scenario.failOn);
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << setupsim::Usage();
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "setupsim " << setupsim::ToolVersion() << "\n";
+    return 0;
   }
   std::string error;
   std::optional<setupsim::Scenario> scenario = setupsim::ParseOptions(args, &error);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "core/outcome.h"
 #include "fw/text.h"
 #include "medium/medium.h"
+#include "os/sim/profile_text.h"
 #include "tools/setupsim/code_page_text.h"
 #include "tools/setupsim/ini_file.h"
 #include "tools/setupsim/known_names.h"
@@ -133,10 +135,22 @@ class Checker {
 
   std::vector<Finding> Run() {
     for (const char* file : {kInf, kRes, kIcf}) Encoding(file);
+    Gather();
+    if (fallbackMissing_)
+      Add(Severity::kError, "missing-message", kRes, app::kFallbackLanguage, "",
+          "missing: the fallback section of every message" +
+              (folded_.empty() ? std::string()
+                               : "; the " + std::to_string(folded_.size()) +
+                                     " messages this leaves missing are not listed one by one"));
+    return std::move(findings_);
+  }
+
+ private:
+  void Gather() {
     if (!inf_.exists()) {
       Add(Severity::kError, "missing-file", kInf, "", "",
           "missing: setup.exe ends at once without installing anything");
-      return findings_;
+      return;
     }
     multiLanguage_ =
         inf_.Int(app::kSectionSetup, app::kKeyMultiLanguage, app::kDefaultMultiLanguage) != 0;
@@ -154,22 +168,23 @@ class Checker {
     for (const char* file : {kInf, kRes})
       if (!misread_.count(file)) Names(file);
     CatalogueCodePages();
-    return findings_;
   }
 
- private:
-  // A finding on the line of its key (or section) in its file, unless `line` says where.
+  const IniFile* IniOf(const std::string& file) const {
+    return file == kInf ? &inf_ : file == kRes ? &res_ : file == kIcf ? &icf_ : nullptr;
+  }
+
+  // A finding on the line of its key (or section) in its file, unless `line` says where;
+  // none where the line above it says "; setupsim: ignore RULE".
   void Add(Severity severity, const char* rule, const std::string& file, const std::string& section,
            const std::string& key, const std::string& problem, int line = 0) {
-    if (line == 0 && !section.empty()) {
-      const IniFile* ini = file == kInf   ? &inf_
-                           : file == kRes ? &res_
-                           : file == kIcf ? &icf_
-                                          : nullptr;
-      if (ini) line = ini->LineOf(section, key);
-    }
+    const IniFile* ini = IniOf(file);
+    if (ini && line == 0 && !section.empty()) line = ini->LineOf(section, key);
+    if (ini && line > 1 && IgnoredAbove(*ini, line, rule)) return;
+    const OnDisk& where = OnDiskName(file);
     Finding f;
-    f.file = file;
+    f.file = where.name;
+    f.subject = where.subject;
     f.section = section;
     f.key = key;
     f.problem = problem;
@@ -179,9 +194,51 @@ class Checker {
     findings_.push_back(f);
   }
 
-  // What Windows' profile functions make of the file's encoding: ANSI text and UTF-16 with
-  // its little-endian mark are read; a UTF-8 mark becomes part of the first line, so the
-  // first section is not found; other encodings are not read at all.
+  // A file or folder of the medium as it is spelt on disk, and whether it is there.
+  struct OnDisk {
+    std::string name;
+    Subject subject = Subject::kFile;
+  };
+  const OnDisk& OnDiskName(const std::string& file) {
+    auto known = onDisk_.find(file);
+    if (known != onDisk_.end()) return known->second;
+    OnDisk where{file, Subject::kMissing};
+    std::error_code ec;
+    if (std::optional<fs::path> at = FindOnMedium(root_, file)) {
+      std::string name = at->lexically_relative(root_).string();
+      std::replace(name.begin(), name.end(), '/', '\\');
+      bool folder = fs::is_directory(*at, ec);
+      if (folder && !name.empty() && name.back() != '\\') name += '\\';
+      where = OnDisk{name, folder ? Subject::kFolder : Subject::kFile};
+    }
+    return onDisk_.emplace(file, where).first->second;
+  }
+
+  // "; setupsim: ignore RULE[,RULE]" (or "#") on the line above `line`.
+  static bool IgnoredAbove(const IniFile& ini, int line, const std::string& rule) {
+    const std::string* comment = ini.CommentAt(line - 1);
+    if (!comment) return false;
+    std::size_t at = comment->find_first_not_of(";# \t");
+    const std::string marker = "setupsim:";
+    if (at == std::string::npos || comment->compare(at, marker.size(), marker) != 0) return false;
+    at = comment->find_first_not_of(" \t", at + marker.size());
+    if (at == std::string::npos || comment->compare(at, 7, "ignore ") != 0) return false;
+    std::string rules = comment->substr(at + 7);
+    for (std::size_t start = 0; start < rules.size();) {
+      start = rules.find_first_not_of(", \t", start);
+      if (start == std::string::npos) break;
+      std::size_t end = std::min(rules.find_first_of(", \t", start), rules.size());
+      if (rules.compare(start, end - start, rule) == 0) return true;
+      start = end;
+    }
+    return false;
+  }
+
+  // What Windows' profile functions make of the file's encoding, read as the simulated
+  // Windows reads it (os/sim/profile_text.h): ANSI text, and UTF-16 with its byte-order
+  // mark either way round, are read as written; a UTF-8 mark is read as part of the first
+  // line, which loses its section when that line is a section's header (before a comment
+  // it does no harm); NUL bytes without a UTF-16 mark give no name setup.exe asks for.
   void Encoding(const char* file) {
     std::optional<fs::path> at = FindOnMedium(root_, file);
     if (!at) return;
@@ -191,15 +248,20 @@ class Checker {
     in.read(&head[0], static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
     std::size_t before = findings_.size();
-    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-      Add(Severity::kError, "encoding", file, "", "",
-          "starts with a UTF-8 byte-order mark: Windows reads the mark as part of the first "
-          "line, so its first section is not found; save it as ANSI text without the mark");
-    } else if (head.compare(0, 2, "\xFE\xFF") == 0) {
-      Add(Severity::kError, "encoding", file, "", "",
-          "is UTF-16 big-endian: Windows reads none of it; save it as ANSI text or UTF-16 "
-          "little-endian with its byte-order mark");
-    } else if (head.compare(0, 2, "\xFF\xFE") != 0 && head.find('\0') != std::string::npos) {
+    const std::string mark = "\xEF\xBB\xBF";
+    if (head.compare(0, mark.size(), mark) == 0) {
+      const std::string& first = IniOf(file)->FirstLine();
+      std::string line = os::sim::TrimProfile(first.substr(std::min(first.size(), mark.size())));
+      std::size_t close = line.rfind(']');
+      if (first.compare(0, mark.size(), mark) == 0 && !line.empty() && line[0] == '[' &&
+          close != std::string::npos && close > 0)
+        Add(Severity::kError, "encoding", file, "", "",
+            "starts with a UTF-8 byte-order mark before its first section " +
+                line.substr(0, close + 1) +
+                ": Windows reads the mark as part of that line, so the section is not found; "
+                "save it as ANSI text without the mark");
+    } else if (head.compare(0, 2, "\xFE\xFF") != 0 && head.compare(0, 2, "\xFF\xFE") != 0 &&
+               head.find('\0') != std::string::npos) {
       Add(Severity::kError, "encoding", file, "", "",
           "holds NUL bytes without a UTF-16 byte-order mark: Windows cannot read it as text; "
           "save it as ANSI text or UTF-16 little-endian with its mark");
@@ -372,6 +434,10 @@ class Checker {
   // with no more "%s" than the launcher fills.
   void Message(const std::string& key, int filled, const std::string& use) {
     std::optional<std::string> text = res_.Get(app::kFallbackLanguage, key);
+    if (IsNull(text) && fallbackMissing_) {
+      folded_.insert(fw::ToLowerAscii(key));  // told by the missing fallback's finding
+      return;
+    }
     if (IsNull(text)) {
       // A restart question without its text is not asked at all.
       bool question = key == MessageKey(app::kMsgRestartBeforeInstall) ||
@@ -396,9 +462,9 @@ class Checker {
       Add(Severity::kError, "missing-file", kRes, "", "", "missing: every message reads \"NULL\"");
       return;
     }
-    if (!res_.HasSection(app::kFallbackLanguage))
-      Add(Severity::kError, "missing-message", kRes, app::kFallbackLanguage, "",
-          "missing: the fallback section of every message");
+    // Without it every message other sections lack is missing too (thousands when its
+    // name is misspelt): one finding tells them all.
+    fallbackMissing_ = !res_.HasSection(app::kFallbackLanguage);
     Message(MessageKey(app::kMsgFailureReport), 0, "the failure report");
     Message(MessageKey(app::kMsgSetupTitle), 1, "the setup title");
     Message(MessageKey(app::kMsgInstallerNotStarted), 1,
@@ -430,11 +496,17 @@ class Checker {
         if (!res_.Get(section, MessageKey(app::kMsgAnotherSetupRunning)))
           Add(Severity::kNote, "silent-refusal", kRes, section,
               MessageKey(app::kMsgAnotherSetupRunning),
-              "missing: a second setup of the product ends without a word");
+              "missing: setup.exe reads message 9014 from the run's own language section, "
+              "here [" +
+                  section +
+                  "], and never from [1033]; a second setup of the product run in language " +
+                  section + " ends without a word");
     for (const std::string& section : res_.Sections()) {
       if (fw::EqualsNoCase(section, app::kFallbackLanguage) || !IsLanguageId(section)) continue;
       for (const std::string& key : res_.Keys(section))
-        if (!res_.Get(app::kFallbackLanguage, key))
+        if (fallbackMissing_)
+          folded_.insert(fw::ToLowerAscii(key));
+        else if (!res_.Get(app::kFallbackLanguage, key))
           Add(Severity::kWarning, "missing-message", kRes, app::kFallbackLanguage, key,
               "missing, but section " + section + " has it: runs in other languages read \"NULL\"");
     }
@@ -557,7 +629,7 @@ class Checker {
   void Names(const char* file) {
     const IniFile& ini = file == kInf ? inf_ : res_;
     for (const os::sim::ProfileKey& k : ini.KeysBeforeSections())
-      if (!IsCommentLine(k.name))
+      if (!IsCommentLine(WithoutUtf8Mark(k.name)))
         Add(Severity::kWarning, "outside-section", file, "", k.name,
             "stands before the first section: setup.exe never reads it", k.line);
     std::set<std::string> seen;
@@ -590,6 +662,12 @@ class Checker {
             k.line);
       }
     }
+  }
+
+  // A UTF-8 byte-order mark is read as part of the first line: before a comment it is
+  // still a comment.
+  static std::string WithoutUtf8Mark(const std::string& name) {
+    return name.compare(0, 3, "\xEF\xBB\xBF") == 0 ? name.substr(3) : name;
   }
 
   // ";" starts a line nobody asks for; "#" lines are read the same way.
@@ -683,7 +761,10 @@ class Checker {
   fs::path root_;
   IniFile inf_, res_, icf_;
   bool multiLanguage_ = true;
-  std::set<std::string> misread_;  // files Windows reads otherwise than meant: already said
+  std::set<std::string> misread_;         // files Windows reads otherwise than meant: already said
+  bool fallbackMissing_ = false;          // setupres.ini has no [1033]
+  std::set<std::string> folded_;          // messages told by the missing [1033]'s finding
+  std::map<std::string, OnDisk> onDisk_;  // by the name the launcher asks for
   std::vector<Finding> findings_;
 };
 
@@ -709,36 +790,127 @@ std::optional<Severity> SeverityNamed(const std::string& name) {
 
 const std::vector<Rule>& Rules() {
   static const std::vector<Rule> rules = {
-      {"missing-file", "A file or folder the medium needs is not on it"},
-      {"encoding", "A description file in an encoding Windows does not read as meant"},
-      {"no-package", "setup.inf names no package to install"},
-      {"sap-pair", "Only one of the SAP packages is named"},
-      {"command-gap", "A command after a gap in the numbered list never runs"},
-      {"language-entry", "A language dialog entry that is missing, malformed or never offered"},
-      {"language-dialog-text", "A text of the language dialog is missing"},
-      {"language-id", "The unattended language is no language number or not on the medium"},
-      {"package-transform", "A transform is missing beside a package in a subfolder"},
-      {"missing-message", "A catalogue message the launcher shows is missing"},
-      {"placeholders", "A catalogue text has more %s than the launcher fills"},
-      {"silent-refusal", "A language lacks message 9014: a second setup ends without a word"},
-      {"product-name", "ProductName is missing or names no catalogue key"},
-      {"platform", "SystemVersion admits no platform, or no Windows NT system"},
-      {"platform-token", "A SystemVersion word is no platform token as the launcher spells it"},
-      {"block-rule", "A block rule that is never examined or can never match"},
-      {"block-version", "A BlockVer value that is not numbers and dots"},
-      {"kdb-command", "Command_KDB holds conversions the launcher refuses"},
-      {"log-folder", "The folder of LogFile may not exist: the installer ends with 1622"},
-      {"outside-section", "A line before the first section, which nothing reads"},
-      {"duplicate-section", "A section written twice: Windows reads only the first"},
-      {"unknown-section", "A section no part of the launcher reads"},
-      {"unknown-key", "A key no part of the launcher reads in its section"},
-      {"code-page", "A catalogue text that is not text of its language's code page"},
+      {"missing-file", "A file or folder the medium needs is not on it",
+       "setup.inf names a package, a program, a plug-in or a bitmap that is not on the medium, or "
+       "a file every medium needs (setup.inf, setupres.ini, 1033.mst, a language folder's "
+       "transform) is missing. Windows finds the medium's files without regard to case; the "
+       "checker does too.",
+       "Put the file on the medium where the message says, or correct the name in setup.inf."},
+      {"encoding", "A description file in an encoding Windows does not read as meant",
+       "Windows' profile functions read ANSI text and UTF-16 with its byte-order mark. A UTF-8 "
+       "byte-order mark is read as part of the first line, so a section header there is lost; "
+       "UTF-16 without its mark holds NUL bytes that no name matches.",
+       "Save the file as ANSI text of its code page, or as UTF-16 with its byte-order mark."},
+      {"no-package", "setup.inf names no package to install",
+       "Neither MSIPKG nor MINORPKG in [Setup], nor a pair of SAP packages, is set: every run of "
+       "setup.exe ends without installing anything.",
+       "Set [Setup] MSIPKG to the package's path on the medium."},
+      {"sap-pair", "Only one of the SAP packages is named",
+       "[SAP] names one of SQL and Oracle: the database choice is offered only when both are set.",
+       "Set both [SAP] SQL and Oracle, or neither."},
+      {"command-gap", "A command after a gap in the numbered list never runs",
+       "[PreInstall] and [PostInstall] commands run from Command1 up to the first number that is "
+       "missing; commands after the gap are never run.",
+       "Number the commands without a gap."},
+      {"language-entry", "A language dialog entry that is missing, malformed or never offered",
+       "The language dialog offers the LANGUAGENUMBER entries of [LANGUAGE] in setupres.ini, each "
+       "a name, a blank and a four-digit language id; an entry without them is never offered, and "
+       "entries past the dialog's limit are not read.",
+       "Write each entry as \"Name 1033\" and keep LANGUAGENUMBER to the entries there are."},
+      {"language-dialog-text", "A text of the language dialog is missing",
+       "The language dialog shows a caption and texts from setupres.ini; a missing one shows "
+       "\"NULL\".",
+       "Add the text to setupres.ini's [1033] and the other language sections."},
+      {"language-id", "The unattended language is no language number or not on the medium",
+       "A quiet run takes its language from setup.icf's [Install] LanguageID; a value that is no "
+       "language id, or whose folder and transform are not on the medium, fails the install.",
+       "Set LanguageID to a language the medium carries, such as 1033."},
+      {"package-transform", "A transform is missing beside a package in a subfolder",
+       "The installer looks for a language's transform beside the package; for a package in a "
+       "subfolder, the transforms must be in that subfolder too.",
+       "Copy the transforms into the package's folder."},
+      {"missing-message", "A catalogue message the launcher shows is missing",
+       "setup.exe shows messages from setupres.ini's run language, falling back to [1033]; a "
+       "message neither has shows the text \"NULL\". A missing [1033] section leaves every such "
+       "message missing, told in one finding.",
+       "Add the message to [1033] (and translate it in the other sections)."},
+      {"placeholders", "A catalogue text has more %s than the launcher fills",
+       "setup.exe fills a fixed number of %s in each message; more are shown as written.",
+       "Remove the extra %s from the text."},
+      {"silent-refusal", "A language lacks message 9014: a second setup ends without a word",
+       "Message 9014, shown when another setup of the product is running, is read from the run's "
+       "own language section only, without the fallback to [1033]; where a language lacks it, the "
+       "second setup ends silently.",
+       "Add 9014 to each language section of setupres.ini."},
+      {"product-name", "ProductName is missing or names no catalogue key",
+       "[Setup] ProductName names a setupres.ini key (between two delimiters) whose text is the "
+       "product's name; it also names the single-instance guard. Missing, no guard is made; naming "
+       "no key, the name and the guard are \"NULL\".",
+       "Set ProductName to a delimited key, such as %PRODUCT%, that setupres.ini's [1033] holds."},
+      {"platform", "SystemVersion admits no platform, or no Windows NT system",
+       "[Setup] SystemVersion lists the platform tokens setup.exe admits; a list without a token "
+       "it knows refuses every system, one without an NT token every current Windows.",
+       "List the platform tokens the product supports, spelt as the launcher spells them."},
+      {"platform-token", "A SystemVersion word is no platform token as the launcher spells it",
+       "Platform tokens are found case-sensitively: a word in the wrong case, or a word that is no "
+       "token, admits nothing.",
+       "Spell each token as the medium guide lists it."},
+      {"block-rule", "A block rule that is never examined or can never match",
+       "Block rules 0 to 7 in [Upgrade] need BlockReg and a BlockSubtype other than -1; rules past "
+       "7, or values out of a block record's range, are never examined or never match.",
+       "Complete the rule, renumber it within 0 to 7, or bring its values into range."},
+      {"block-version", "A BlockVer value that is not numbers and dots",
+       "BlockVer is major.minor.build; other text is read piece by piece into a different pattern "
+       "than written.",
+       "Write BlockVer as up to three numbers with dots."},
+      {"kdb-command", "Command_KDB holds conversions the launcher refuses",
+       "[PreInstallSCC] Command_KDB may hold up to three %s and no other conversion; setup.exe "
+       "refuses any other.",
+       "Keep to at most three %s and write a literal percent sign as it is."},
+      {"log-folder", "The folder of LogFile may not exist: the installer ends with 1622",
+       "The installer opens its log before anything else and ends with 1622 when the log's folder "
+       "does not exist; setup.exe does not make it.",
+       "Put the log in a folder every computer has (C:\\Windows\\Temp) or in TEMP (a bare file "
+       "name)."},
+      {"outside-section", "A line before the first section, which nothing reads",
+       "Keys before the first section header belong to no section setup.exe asks for.",
+       "Move the line into its section, or remove it."},
+      {"duplicate-section", "A section written twice: Windows reads only the first",
+       "Windows' profile functions read only the first section of a name; the keys of a later one "
+       "are never read.",
+       "Merge the two sections into one."},
+      {"unknown-section", "A section no part of the launcher reads",
+       "The section is read by no part of setup.exe; a misspelt name loses all its keys.",
+       "Correct the section's name (the message suggests the nearest one), or remove it."},
+      {"unknown-key", "A key no part of the launcher reads in its section",
+       "The key is read by no part of setup.exe in this section; a misspelt or misplaced key is a "
+       "setting that never takes effect.",
+       "Correct the key's name or move it to the section that reads it; ignore a key kept on "
+       "purpose with \"; setupsim: ignore unknown-key\" on the line above it."},
+      {"code-page", "A catalogue text that is not text of its language's code page",
+       "Windows shows a language section's texts in the ANSI code page of a system of that "
+       "language; UTF-8 text shows each accented letter as two or three characters, and bytes the "
+       "code page lacks show as other characters.",
+       "Save the catalogue in the code page of each language (1252 for Western European languages, "
+       "932 for Japanese)."},
   };
   return rules;
 }
 
-std::vector<Finding> CheckMedium(const std::string& mediumFolder) {
-  return Checker(mediumFolder).Run();
+std::vector<Finding> CheckMedium(const std::string& mediumFolder,
+                                 const std::vector<std::string>& excludedRules) {
+  std::vector<Finding> findings = Checker(mediumFolder).Run();
+  findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                [&excludedRules](const Finding& f) {
+                                  return std::find(excludedRules.begin(), excludedRules.end(),
+                                                   f.rule) != excludedRules.end();
+                                }),
+                 findings.end());
+  // By file, then line: a pipeline's log and its annotations read in the file's order.
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+  return findings;
 }
 
 }  // namespace setupsim

@@ -112,6 +112,10 @@ os::Handle PlanMachine::CreateMainWindow(const os::MainWindowSpec& shape,
 
 bool PlanMachine::CreateProcess(const os::ProcessStart& start, os::ProcessInfo* info) {
   std::size_t before = Launches().size();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    programEnd_.clear();
+  }
   bool started = SimMachine::CreateProcess(start, info);
   std::string folder = start.workDir ? *start.workDir : CurrentDirectory() + " (current)";
   std::string text = "start " + start.commandLine + "\n      in " + folder;
@@ -119,9 +123,16 @@ bool PlanMachine::CreateProcess(const os::ProcessStart& start, os::ProcessInfo* 
     text += "\n      cannot start (error " + std::to_string(LastError()) + ")";
   } else if (Launches().size() > before) {
     text += "\n      program " + Launches()[before].programPath;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!programEnd_.empty()) text += "\n      " + programEnd_;
   }
   Add({PlanEvent::kProgram, "", "", text});
   return started;
+}
+
+void PlanMachine::NoteProgramEnd(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  programEnd_ = text;
 }
 
 bool PlanMachine::ShellExecute(const std::string& file, const std::string& parameters,

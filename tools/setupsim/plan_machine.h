@@ -54,10 +54,14 @@ class PlanMachine : public os::SimMachine {
   bool WriteMailslot(const std::string& path, const std::string& message) override;
   os::Handle LoadLibrary(const std::string& path) override;
 
+  // How the program being started ended and why, told with its start.
+  void NoteProgramEnd(const std::string& text);
+
  private:
   void Add(PlanEvent event);
   mutable std::mutex mu_;
   std::vector<PlanEvent> events_;
+  std::string programEnd_;  // of the program CreateProcess is starting
 };
 
 }  // namespace setupsim

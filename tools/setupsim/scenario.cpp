@@ -12,6 +12,9 @@ namespace setupsim {
 
 namespace {
 
+// SYSTEM's TEMP: the Windows folder's Temp, which every Windows has.
+constexpr const char* kSystemTemp = "C:\\WINDOWS\\Temp";
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -117,6 +120,28 @@ std::string OsPresetNamed(const std::string& name) {
   return preset ? preset->name : "";
 }
 
+const std::vector<std::string>& PluginExportNames() {
+  static const std::vector<std::string> names = {"BeforeUpgrade", "BeforeUpgradeEx", "AfterUpgrade",
+                                                 "CheckBuildNumberForBrisal"};
+  return names;
+}
+
+namespace {
+
+std::string PluginList() {
+  std::string list;
+  for (const std::string& name : PluginExportNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+bool IsRuleName(const std::string& name) {
+  for (const Rule& rule : Rules())
+    if (name == rule.name) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string Usage() {
   // The names of --os, wrapped below the option's text.
   const std::string indent(23, ' ');
@@ -133,10 +158,12 @@ std::string Usage() {
     systems += p.name;
   }
   return "usage: setupsim [options] MEDIUM-FOLDER\n"
-         "       setupsim --check [--format text|json|sarif] [--fail-on SEVERITY] MEDIUM-FOLDER\n"
+         "       setupsim --check [--format text|json|sarif] [--fail-on SEVERITY]\n"
+         "                [--exclude RULE,...] [--sarif-root DIR] MEDIUM-FOLDER\n"
+         "       setupsim --version\n"
          "Runs setup.exe's start-up and install logic on the medium against a simulated\n"
          "machine and prints what it would do. Nothing on this machine is changed.\n"
-         "  --os NAME            the system (default xp; win10 is 10, server2019 is 2019):\n" +
+         "  --os NAME            the system (default 11; win10 is 10, server2019 is 2019):\n" +
          systems +
          "\n"
          "  --cpu NAME           x86 x64 ia64 (x64 and ia64 mean 64-bit Windows; default x86)\n"
@@ -146,18 +173,26 @@ std::string Usage() {
          "  --args TEXT          setup.exe's command line, e.g. \"/q /r\"\n"
          "  --installed          the product (setup.inf ProductDescriptor) is registered\n"
          "  --running            another setup of the same product is running\n"
+         "  --system             run as SYSTEM by a deployment agent: TEMP is\n"
+         "                       C:\\WINDOWS\\Temp and no one sees the window station, so\n"
+         "                       a message box would wait for ever\n"
          "  --computer NAME      this computer's name (default SIMPC)\n"
-         "  --temp FOLDER        the TEMP folder (default C:\\TEMP)\n"
+         "  --temp FOLDER        the TEMP folder (default C:\\TEMP; with --system\n"
+         "                       C:\\WINDOWS\\Temp)\n"
          "  --reg KEY\\NAME=TYPE:VALUE  an HKLM registry value: sz:TEXT, dword:N (decimal or\n"
          "                       0x hex) or hex:BYTES (pairs of hex digits, commas allowed)\n"
          "  --box ANSWER         answer to the next message box: ok cancel yes no\n"
          "  --dialog ok[:N]|cancel  answer to the next dialog; N the list item (language)\n"
          "                       or the radio button 1113 (SQL) / 1114 (Oracle)\n"
-         "  --exit PROGRAM=CODE  exit code of a program by file name (msiexec.exe too;\n"
-         "                       default 0; the installer ends with 1622, 1619 or 1624 by\n"
-         "                       itself when its log folder, package or transform is missing)\n"
-         "  --plugin EXPORT=N    result of a plug-in export (BeforeUpgrade, BeforeUpgradeEx,\n"
-         "                       AfterUpgrade, CheckBuildNumberForBrisal; default 0)\n"
+         "  --exit PROGRAM=CODE  exit code of a program by file name or full path (default\n"
+         "                       0); msiexec.exe=CODE gives every installer run's code and\n"
+         "                       PACKAGE.msi=CODE the code of the run that installs that\n"
+         "                       package (the product's or a component's); the installer\n"
+         "                       ends with 1622, 1619 or 1624 by itself when its log\n"
+         "                       folder, package or transform is missing\n"
+         "  --plugin EXPORT=N    result of a plug-in export (BeforeUpgrade,\n"
+         "                       BeforeUpgradeEx, AfterUpgrade, CheckBuildNumberForBrisal;\n"
+         "                       default 0)\n"
          "  --drive X:           where the medium lies on the simulated machine (default D:)\n"
          "  --root FOLDER        the same as a folder, e.g. C:\\media\\cd1\n"
          "  --expect-exit N      exit 1 unless the run ends with exit code N\n"
@@ -165,6 +200,11 @@ std::string Usage() {
          "  --format FORMAT      of the findings: text (file:line: severity: ...), json, sarif\n"
          "  --fail-on SEVERITY   the least severity that fails the check: note, warning\n"
          "                       (default), error, or none\n"
+         "  --exclude RULE,...   leave out the findings of these rules (a line\n"
+         "                       \"; setupsim: ignore RULE\" leaves out one finding below it)\n"
+         "  --sarif-root DIR     SARIF's file paths are relative to DIR (default: the\n"
+         "                       working folder, as code scanning expects the checkout)\n"
+         "  --version            print setupsim's version (the launcher's) and stop\n"
          "Exit codes: 0 the run ended as expected / the medium checks clean, 1 it did not /\n"
          "findings at or above --fail-on, 2 a usage error or a medium folder that cannot be "
          "read.\n";
@@ -172,6 +212,7 @@ std::string Usage() {
 
 std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::string* error) {
   Scenario s;
+  bool tempGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -189,6 +230,8 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
       s.productInstalled = true;
     } else if (a == "--running") {
       s.otherSetupRunning = true;
+    } else if (a == "--system") {
+      s.systemAccount = true;
     } else if (a == "--os") {
       if (!value(&v)) return std::nullopt;
       s.os = OsPresetNamed(v);
@@ -207,6 +250,21 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
       if (s.failOn != "none" && !SeverityNamed(s.failOn)) {
         *error = "unknown --fail-on " + s.failOn + " (note, warning, error or none)";
         return std::nullopt;
+      }
+    } else if (a == "--sarif-root") {
+      if (!value(&s.sarifRoot)) return std::nullopt;
+    } else if (a == "--exclude") {
+      if (!value(&v)) return std::nullopt;
+      for (std::size_t start = 0; start <= v.size();) {
+        std::size_t end = std::min(v.find(',', start), v.size());
+        std::string rule = v.substr(start, end - start);
+        start = end + 1;
+        if (!IsRuleName(rule)) {
+          *error = "unknown rule \"" + rule + "\" in --exclude (setupsim --check --format " +
+                   "sarif lists them)";
+          return std::nullopt;
+        }
+        s.excludedRules.push_back(rule);
       }
     } else if (a == "--expect-exit") {
       long long n = 0;
@@ -250,6 +308,7 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       s.tempFolder = v;
+      tempGiven = true;
     } else if (a == "--drive") {
       if (!value(&v)) return std::nullopt;
       if (v.size() != 2 || v[1] != ':' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
@@ -307,10 +366,16 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
         *error = "bad " + a + " " + v;
         return std::nullopt;
       }
-      if (a == "--exit")
+      const std::vector<std::string>& exports = PluginExportNames();
+      if (a == "--exit") {
         s.exitCodes[Lower(name)] = static_cast<std::uint32_t>(n);
-      else
+      } else if (std::find(exports.begin(), exports.end(), name) == exports.end()) {
+        // Exports are found by their exact name: another is a mistake, not a no-op.
+        *error = "unknown --plugin export " + name + " (" + PluginList() + ")";
+        return std::nullopt;
+      } else {
         s.pluginResults[name] = static_cast<std::int32_t>(n);
+      }
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return std::nullopt;
@@ -329,6 +394,7 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
     *error = "--expect-exit is for the dry run, not --check (which has --fail-on)";
     return std::nullopt;
   }
+  if (s.systemAccount && !tempGiven) s.tempFolder = kSystemTemp;
   // Once the code page is known, wherever --codepage stood.
   s.mediumRoot = WithTrailingBackslash(s.mediumRoot, s.codePage);
   s.tempFolder = WithTrailingBackslash(s.tempFolder, s.codePage);

@@ -25,7 +25,7 @@ struct DialogAnswer {
 struct Scenario {
   std::string mediumFolder;         // the medium on this machine's file system
   std::string mediumRoot = "D:\\";  // where the launcher finds it on the simulated one
-  std::string os = "xp";            // a name of OsPresets()
+  std::string os = "11";            // a name of OsPresets(): today's Windows by default
   std::string processor = "x86";    // x86, x64 or ia64
   std::uint16_t systemLanguage = 1033;
   std::uint32_t codePage = 1252;   // the ANSI code page: 1252, or 932 (double-byte)
@@ -34,13 +34,20 @@ struct Scenario {
   bool otherSetupRunning = false;  // another setup of the product holds its mutex
   std::string computerName = "SIMPC";
   std::string tempFolder = "C:\\TEMP\\";  // the TEMP folder, with its trailing backslash
+  // Run as SYSTEM by a deployment agent: SYSTEM's TEMP (unless --temp says otherwise) and a
+  // window station no one sees, so a box would wait for ever.
+  bool systemAccount = false;
   std::vector<RegistryValue> registry;
   std::vector<int> messageBoxAnswers;  // IDYES, IDNO, IDOK, IDCANCEL in the order asked
   std::vector<DialogAnswer> dialogAnswers;
-  std::map<std::string, std::uint32_t> exitCodes;     // program file name (lower case) -> code
+  // Program file name or full path (lower case) -> exit code; a package's file name gives
+  // the code of the installer run that installs it (the product's or a component's).
+  std::map<std::string, std::uint32_t> exitCodes;
   std::map<std::string, std::int32_t> pluginResults;  // export name -> result
   bool check = false;                                 // lint the medium instead of running it
   std::string format = "text";                        // of the findings: text, json or sarif
+  std::string sarifRoot = ".";                        // SARIF's paths are relative to this folder
+  std::vector<std::string> excludedRules;             // findings of these rules are not reported
   // The least severity that fails the check (exit 1): "note", "warning", "error", or
   // "none" (findings never fail it).
   std::string failOn = "warning";
@@ -51,6 +58,9 @@ struct Scenario {
 std::vector<std::string> OsPresetNames();
 // The preset a name given to --os means ("win10" and "10" are one), or empty.
 std::string OsPresetNamed(const std::string& name);
+
+// The exports of the upgrade plug-in whose results --plugin can give.
+const std::vector<std::string>& PluginExportNames();
 
 // Parses the options; on an error answers nullopt and sets `error`.
 std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::string* error);

@@ -1,5 +1,6 @@
 #include "tools/setupsim/simulated_installer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,8 @@ std::vector<std::string> CommandLineWords(const std::string& line) {
   return words;
 }
 
-std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
-                                     std::uint32_t otherwise) {
+InstallerEnd SimulatedInstallerEnd(os::SimMachine& machine, const os::SimLaunch& launch,
+                                   const std::map<std::string, std::uint32_t>& exitCodes) {
   std::vector<std::string> words = CommandLineWords(launch.commandLine);
   std::string package, log, transforms;
   for (std::size_t i = 1; i < words.size(); ++i) {
@@ -66,11 +67,22 @@ std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunc
   }
   if (!log.empty()) {
     std::string folder = Folder(In(launch.workDir, log));
-    if (!folder.empty() && !Exists(machine, folder)) return kInstallLogFailure;
+    if (!folder.empty() && !Exists(machine, folder))
+      return {kInstallLogFailure,
+              "its log's folder " + folder + " does not exist (the installer opens its log first)"};
   }
+  auto given = [&exitCodes](const std::string& name) -> std::optional<InstallerEnd> {
+    auto it = exitCodes.find(fw::ToLowerAscii(name));
+    if (it == exitCodes.end()) return std::nullopt;
+    return InstallerEnd{it->second,
+                        "as --exit " + it->first + "=" + std::to_string(it->second) + " gives"};
+  };
+  std::optional<InstallerEnd> own = given("msiexec.exe");
+  InstallerEnd otherwise = own ? *own : InstallerEnd{0, "installed (no --exit for it)"};
   if (package.empty()) return otherwise;
   std::string packagePath = In(launch.workDir, package);
-  if (!Exists(machine, packagePath)) return kPackageOpenFailed;
+  if (!Exists(machine, packagePath))
+    return {kPackageOpenFailed, "the package " + packagePath + " does not exist"};
   // Transforms named without a folder are looked for beside the package; ":name" is one
   // stored inside the package.
   for (std::size_t start = 0; start <= transforms.size() && !transforms.empty();) {
@@ -79,9 +91,16 @@ std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunc
     start = end == std::string::npos ? transforms.size() + 1 : end + 1;
     if (!name.empty() && (name[0] == '@' || name[0] == '|')) name.erase(0, 1);
     if (name.empty() || name[0] == ':') continue;
-    if (!Exists(machine, In(Folder(packagePath), name))) return kTransformOpenFailed;
+    std::string transform = In(Folder(packagePath), name);
+    if (!Exists(machine, transform))
+      return {kTransformOpenFailed, "the transform " + transform +
+                                        " does not exist (transforms are looked for beside "
+                                        "the package)"};
   }
-  return otherwise;
+  std::size_t slash = packagePath.find_last_of("\\/");
+  std::optional<InstallerEnd> byPackage =
+      given(slash == std::string::npos ? packagePath : packagePath.substr(slash + 1));
+  return byPackage ? *byPackage : otherwise;
 }
 
 }  // namespace setupsim

@@ -1,10 +1,11 @@
 // The simulated msiexec.exe: ends as Windows' installer does when what its command line
 // names is missing, before it would install anything: the log's folder (1622, it opens
 // its log first), the package (1619), a transform (1624). Otherwise it ends with the exit
-// code the scenario gives it.
+// code the scenario gives it: the code for its package's file name, else its own.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,15 @@ constexpr std::uint32_t kTransformOpenFailed = 1624;  // ERROR_INSTALL_TRANSFORM
 // double quotes, which group blanks and are dropped.
 std::vector<std::string> CommandLineWords(const std::string& line);
 
-std::uint32_t SimulatedInstallerExit(os::SimMachine& machine, const os::SimLaunch& launch,
-                                     std::uint32_t otherwise);
+// How a run of the installer ends, and why, in words for the plan.
+struct InstallerEnd {
+  std::uint32_t code = 0;
+  std::string why;
+};
+
+// `exitCodes` as the scenario gives them: by file name in lower case ("agent.msi",
+// "msiexec.exe"); a package's own code wins over the installer's.
+InstallerEnd SimulatedInstallerEnd(os::SimMachine& machine, const os::SimLaunch& launch,
+                                   const std::map<std::string, std::uint32_t>& exitCodes);
 
 }  // namespace setupsim

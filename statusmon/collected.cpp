@@ -103,12 +103,12 @@ std::string Unescape(const std::string& text, std::size_t from) {
 bool ParseIsoTime(const std::string& text, std::int64_t* utcMs, os::LocalTime* local,
                   os::LocalTime* utc) {
   os::LocalTime t;
-  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-      text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, &t.year) ||
-      !Digits(text, 5, 2, &t.month) || !Digits(text, 8, 2, &t.day) ||
-      !Digits(text, 11, 2, &t.hour) || !Digits(text, 14, 2, &t.minute) ||
-      !Digits(text, 17, 2, &t.second) || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
-      t.hour > 23 || t.minute > 59 || t.second > 60)
+  if (text.size() < 20 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':' ||
+      !Digits(text, 0, 4, &t.year) || !Digits(text, 5, 2, &t.month) ||
+      !Digits(text, 8, 2, &t.day) || !Digits(text, 11, 2, &t.hour) ||
+      !Digits(text, 14, 2, &t.minute) || !Digits(text, 17, 2, &t.second) || t.month < 1 ||
+      t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 60)
     return false;
   std::size_t at = 19;
   std::uint32_t fraction = 0, scale = 1;
@@ -136,9 +136,9 @@ bool ParseIsoTime(const std::string& text, std::int64_t* utcMs, os::LocalTime* l
   } else {
     return false;
   }
-  const std::int64_t localMs =
-      DaysFromCivil(t.year, t.month, t.day) * 86400000 +
-      std::int64_t(t.hour * 3600 + t.minute * 60 + t.second) * 1000 + fraction * 1000 / scale;
+  const std::int64_t localMs = DaysFromCivil(t.year, t.month, t.day) * 86400000 +
+                               std::int64_t(t.hour * 3600 + t.minute * 60 + t.second) * 1000 +
+                               fraction * 1000 / scale;
   *utcMs = localMs - offsetMinutes * 60000;
   *local = t;
   *utc = CivilFromMs(*utcMs);

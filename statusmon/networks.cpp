@@ -35,7 +35,8 @@ bool ParseGroups(const std::string& text, std::vector<unsigned>* groups) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = text.find(':', start);
-    const std::string group = text.substr(start, colon == std::string::npos ? colon : colon - start);
+    const std::string group =
+        text.substr(start, colon == std::string::npos ? colon : colon - start);
     if (group.empty() || group.size() > 4 ||
         group.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
       return false;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cls/remote_mailslot.h"
 #include "os/sim/sim_machine.h"
+#include "statusmon/collected.h"
 #include "statusmon/datagram.h"
 #include "statusmon/json_lines.h"
 #include "statusmon/monitor.h"
@@ -747,6 +749,11 @@ TEST_F(MonitorTest, UntilQuietSaysWhetherEveryComputerEndedWell) {
       {{Status("PC1", 5, 1)}, "", 3},
       {{Status("PC1", 4, 2)}, "PC1\r\n# the push\r\n  pc2  \r\n\r\n", 3},
       {{Status("PC1", 4, 2), Status("PC2", 4, 2)}, "PC1\r\n# the push\r\n  pc2  \r\n\r\n", 0},
+      // Nobody reported (a closed port looks the same), or nothing readable arrived.
+      {{}, "", 3},
+      {{"garbage"}, "", 3},
+      // Installed after a component setup failed: said apart from a failed push.
+      {{Status("PC1", 26, 3, "Component failed"), Status("PC1", 4, 2), Status("PC2", 4, 2)}, "", 4},
   };
   for (const Case& c : cases) {
     out = RecordingOutput();
@@ -812,6 +819,186 @@ TEST_F(MonitorTest, UntilQuietFailsWhenAnythingWasLost) {
   }
 }
 
+// What makes the verdict is said on standard error, whatever the view.
+TEST_F(MonitorTest, SaysWhyThePushDidNotGoWell) {
+  struct Case {
+    std::vector<std::string> messages;
+    std::vector<std::string> told;
+  } cases[] = {
+      {{}, {"statusmon: no computer reported"}},
+      {{Status("PC1", 26, 3), Status("PC1", 4, 2), Status("PC2", 26, 3), Status("PC2", 30, 2)},
+       {"statusmon: 2 computers installed with failed steps"}},
+  };
+  for (const Case& c : cases) {
+    out = RecordingOutput();
+    Run({"--json", "--until-quiet", "1", "--port", "0"}, c.messages);
+    EXPECT_EQ(std::vector<std::string>(out.errors.begin() + 1, out.errors.end()), c.told);
+  }
+}
+
+// A datagram from another address that names a computer which failed cannot turn it into
+// an installed one: the row stays failed, shows the other address, and the verdict fails;
+// with --allow naming the push's network, the datagram is refused outright.
+TEST_F(MonitorTest, ASpoofedDatagramForAFailedComputerFailsTheVerdict) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* ignored;
+    std::vector<std::string> told;
+  } cases[] = {
+      {{},
+       "\"ignored\":\"second address\"",
+       {"statusmon: 1 computer reported from a second address"}},
+      {{"--allow", "127.0.0.0/8"},
+       "\"ignored\":\"refused\"",
+       {"statusmon: 1 datagram refused, not from a network --allow names"}},
+  };
+  for (const Case& c : cases) {
+    out = RecordingOutput();
+    std::vector<std::string> args = {"--json", "--until-quiet", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    statusmon::Options options;
+    ASSERT_TRUE(statusmon::ParseOptions(args, &options));
+    os::Handle sender = sim->StartThread(
+        [this] {
+          sim->Sleep(100);
+          sim->SendDatagram("localhost", cls::kStatusUdpPort,
+                            Status("PC1", 26, 3, "Setup cannot continue"));
+          sim->Sleep(100);
+          sim->ArriveDatagram(cls::kStatusUdpPort, Status("PC1", 4, 2), "192.0.2.66");
+          return 0u;
+        },
+        os::kThreadPriorityNormal);
+    EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitNotAllWell);
+    sim->WaitForSingleObject(sender, os::kInfinite);
+    sim->CloseHandle(sender);
+    ASSERT_EQ(out.lines.size(), 3u);
+    EXPECT_NE(out.lines[1].find("\"from\":\"192.0.2.66\""), std::string::npos) << out.lines[1];
+    EXPECT_NE(out.lines[1].find(c.ignored), std::string::npos) << out.lines[1];
+    const std::string& summary = out.lines.back();
+    EXPECT_NE(summary.find("{\"computer\":\"PC1\",\"state\":\"failed\",\"address\":\"127.0.0.1\""),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("\"other_address\":\"192.0.2.66\"") != std::string::npos, c.args.empty())
+        << summary;
+    EXPECT_EQ(std::vector<std::string>(out.errors.begin() + 1, out.errors.end()), c.told);
+  }
+}
+
+// The last drawing of the live table leaves room for the lines said after it and the
+// prompt, so that its title and summary stay on the screen when the monitor has ended.
+TEST_F(MonitorTest, TheTitleAndSummaryStayOnScreenAtTheEnd) {
+  sim->SetOutputConsole(os::ConsoleArea{100, 12});
+  std::vector<std::string> messages;
+  for (int i = 0; i < 20; ++i)
+    messages.push_back(Numbered("PC" + std::to_string(i), "r1", 2, 5, 1));
+  EXPECT_EQ(Run({"--until-quiet", "1", "--port", "0"}, messages), statusmon::kExitNotAllWell);
+  ASSERT_EQ(out.errors.size(), 2u);  // listening, and the messages missing
+  const std::vector<std::string> shown = sim->ConsoleLines();
+  EXPECT_EQ(shown.size(), 12u - 1 - 1 - 1);
+  EXPECT_EQ(shown[0].rfind("statusmon on", 0), 0u);
+  EXPECT_EQ(shown[1],
+            "20 machines: 20 running, 0 installed, 0 restart needed, 0 failed; 20 incomplete");
+}
+
+// What a collector wrote down makes the same table, JSON and verdict as a monitor that
+// listened: the push's datagrams by UDP, then the same in two files (each line the time,
+// the sender's address and the datagram escaped as in JSON), merged by their times.
+TEST_F(MonitorTest, ACollectorsFilesGiveWhatListeningGave) {
+  const std::vector<std::string> push = {Numbered("PC1", "r1", 1, 5, 1),
+                                         Numbered("PC2", "r2", 1, 5, 1),
+                                         Status("PC3", 26, 3, "Disk \"C:\\\" full\tnow \x85"),
+                                         "not\x01text",
+                                         Numbered("PC1", "r1", 2, 4, 2),
+                                         Numbered("PC2", "r2", 3, 30, 2)};
+  // Drops the times and offsets, which are the only things that differ.
+  auto timeless = [](std::string line) {
+    for (const char* key : {"\"ms\":", "\"first_ms\":", "\"last_ms\":", "\"duration_ms\":"}) {
+      for (std::size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        const std::size_t end = line.find_first_of(",}", at);
+        line.erase(at + std::strlen(key), end - at - std::strlen(key));
+      }
+    }
+    for (const char* key : {"\"time\":\"", "\"first_time\":\"", "\"last_time\":\""}) {
+      for (std::size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1))
+        line.erase(at + std::strlen(key),
+                   line.find('"', at + std::strlen(key)) - at - std::strlen(key));
+    }
+    return line;
+  };
+  sim->WriteFileText("C:\\push.txt", "PC1\r\nPC2\r\nPC3\r\nPC4\r\n");
+  EXPECT_EQ(Run({"--json", "--until-quiet", "2", "--expect", "C:\\push.txt"}, push, Via::kUdp),
+            statusmon::kExitNotAllWell);
+  const std::vector<std::string> listened = out.lines;
+
+  std::string files[2];
+  for (std::size_t i = 0; i < push.size(); ++i) {
+    std::string escaped = statusmon::JsonString(push[i]);
+    escaped = escaped.substr(1, escaped.size() - 2);
+    files[i % 2] +=
+        "2026-12-14T03:30:0" + std::to_string(i) + ".250000+01:00 127.0.0.1 " + escaped + "\n";
+  }
+  sim->WriteFileText("C:\\logs\\a.log", files[1]);
+  sim->WriteFileText("C:\\logs\\b.log", files[0]);
+  out = RecordingOutput();
+  statusmon::Options options;
+  ASSERT_TRUE(statusmon::ParseOptions({"--json", "--from", "C:\\logs\\a.log", "--from",
+                                       "C:\\logs\\b.log", "--expect", "C:\\push.txt"},
+                                      &options));
+  EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitNotAllWell);
+  ASSERT_EQ(out.lines.size(), listened.size());
+  for (std::size_t i = 0; i < listened.size(); ++i)
+    EXPECT_EQ(timeless(out.lines[i]), timeless(listened[i]));
+  EXPECT_NE(out.lines.back().find("\"first_time\":\"2026-12-14T02:30:00Z\",\"last_time\":"
+                                  "\"2026-12-14T02:30:05Z\""),
+            std::string::npos)
+      << out.lines.back();
+  EXPECT_NE(out.lines[5].find("\"ms\":5000,"), std::string::npos) << out.lines[5];
+  EXPECT_EQ(out.errors.front(), "statusmon: reading 2 files");
+
+  // A file that cannot be read is said, as for --expect.
+  options.from = {"C:\\logs\\missing.log"};
+  EXPECT_EQ(statusmon::RunMonitor(options, *sim, out), statusmon::kExitCannotListen);
+  EXPECT_EQ(out.errors.back(), "statusmon: cannot read C:\\logs\\missing.log");
+}
+
+TEST(StatusCollected, ReadsEachLineOfACollectorsFile) {
+  struct Case {
+    std::string line;
+    std::int64_t utcMs;  // -1: the previous line's
+    std::string from, data;
+  } cases[] = {
+      {"2026-12-14T02:30:01.123456+00:00 192.0.2.7 SETUPSTATUS\\t2", 1797215401123, "192.0.2.7",
+       "SETUPSTATUS\t2"},
+      {"2026-12-14T03:30:01Z fd00::5 a\\\"b\\\\c\\/d\\u0001\\u00ff\xe9", 1797219001000, "fd00::5",
+       std::string("a\"b\\c/d\x01\xff\xe9")},
+      {"2026-12-13T23:00:00-03:30 10.0.0.1 x", 1797215400000, "10.0.0.1", "x"},
+      // Escapes that name no byte stay as they stand.
+      {"2026-12-14T02:30:01Z 10.0.0.1 \\u0100\\u00g1\\q\\", 1797215401000, "10.0.0.1",
+       "\\u0100\\u00g1\\q\\"},
+      // Not of the form: the line is the datagram, of no address, at the previous time.
+      {"SETUPSTATUS\t1\tS\t4\t2", -1, "", "SETUPSTATUS\t1\tS\t4\t2"},
+      {"2026-13-14T02:30:01Z 10.0.0.1 x", -1, "", "2026-13-14T02:30:01Z 10.0.0.1 x"},
+      {"2026-12-14T02:30:01+00:00", -1, "", "2026-12-14T02:30:01+00:00"},
+  };
+  statusmon::Collected previous;
+  previous.utcMs = 42;
+  for (const Case& c : cases) {
+    statusmon::Collected read = statusmon::ReadCollectedLine(c.line, previous);
+    EXPECT_EQ(read.utcMs, c.utcMs == -1 ? 42 : c.utcMs) << c.line;
+    EXPECT_EQ(read.from, c.from) << c.line;
+    EXPECT_EQ(read.data, c.data) << c.line;
+  }
+  std::int64_t ms = 0;
+  os::LocalTime local, utc;
+  ASSERT_TRUE(statusmon::ParseIsoTime("2024-03-01T00:30:00+01:00", &ms, &local, &utc));
+  EXPECT_EQ(local.day, 1u);
+  EXPECT_EQ(local.hour, 0u);
+  EXPECT_EQ(utc.month, 2u);  // a leap year's last day of February
+  EXPECT_EQ(utc.day, 29u);
+  EXPECT_EQ(utc.hour, 23u);
+  EXPECT_EQ(utc.minute, 30u);
+}
+
 TEST_F(MonitorTest, WithoutAConsolePrintsTodaysLinesAndTheTableOnlyWhenAsked) {
   std::vector<std::string> messages = {Status("PC1", 5, 1), "raw data"};
   EXPECT_EQ(Run({"--count", "2"}, messages), 0);
@@ -851,6 +1038,10 @@ TEST_F(MonitorTest, RefusesWhatItCannotDo) {
                                              {"--until-quiet", "86401"},
                                              {"--idle-exit", "1e3"},
                                              {"--expect", ""},
+                                             {"--stale", "0"},
+                                             {"--allow", "10.0.0.0/33"},
+                                             {"--allow", "opshost"},
+                                             {"--from", ""},
                                              {"--verbose"}})
     EXPECT_FALSE(statusmon::ParseOptions(args, &options)) << args[0];
   options.expectFile = "C:\\missing.txt";

@@ -34,6 +34,15 @@ std::string FirstLabel(const std::string& folded) {
 
 constexpr std::size_t kAmbiguous = static_cast<std::size_t>(-1);
 
+// Two addresses of one sender: the same, or the loopback's two (a sender on the monitor's
+// own computer that names it "localhost" reaches it from either, one run to the next).
+bool SameSender(const std::string& a, const std::string& b) {
+  auto loopback = [](const std::string& address) {
+    return address == "127.0.0.1" || address == "::1";
+  };
+  return a == b || (loopback(a) && loopback(b));
+}
+
 // The outcome a message says, or kNotReported when it says none (a code the launcher
 // never sends).
 MachineState StateOf(const cls::StatusMessage& m) {
@@ -237,7 +246,7 @@ const Row* StatusTable::Apply(const Datagram& d, const Arrival& at) {
   }
   // The first address a computer's messages came from is its own; a message from another
   // is flagged and taken for nothing (its numbers neither, which could invent or fill gaps).
-  if (!at.from.empty() && !row->address.empty() && at.from != row->address) {
+  if (!at.from.empty() && !row->address.empty() && !SameSender(at.from, row->address)) {
     if (row->otherMessages++ == 0) {
       row->otherAddress.assign(at.from, 0, kMaxAddress);
       ++summary_.secondAddress;

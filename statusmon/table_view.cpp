@@ -122,7 +122,8 @@ struct BodyLine {
 
 // The failed computers by the text of their failure, the largest group first: a line
 // "15 x Installation failure ..." and then the names, as many a line as the width takes.
-void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed,
+// Lines past `room` are not made: a view of thousands of failures shows only its top.
+void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed, std::size_t room,
                       std::vector<BodyLine>* body) {
   std::map<std::string, std::vector<const Row*>> groups;
   for (const Row& row : table.rows()) {
@@ -136,6 +137,7 @@ void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed,
   });
   constexpr std::string_view kIndent = "     ";
   for (auto& [text, rows] : order) {
+    if (body->size() > room) return;
     std::string& head = body->emplace_back().text;
     head = std::to_string(rows->size()) + " x ";
     AppendPrintable(head, std::string_view(*text).substr(0, width));
@@ -148,6 +150,7 @@ void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed,
       if (!row->otherAddress.empty()) name += " [also from " + Printable(row->otherAddress) + "]";
       if (listed && !row->expected) name += " [not expected]";
       if (names != 0 && line.size() + 1 + name.size() > width) {
+        if (body->size() > room) return;
         body->push_back({line, names});
         line = std::string(kIndent);
         names = 0;
@@ -296,8 +299,9 @@ std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t now
   }
   lines.emplace_back();
 
+  const std::size_t room = size.height > lines.size() ? size.height - lines.size() : 0;
   std::vector<BodyLine> body;
-  AddFailureGroups(table, size.width, listed, &body);
+  AddFailureGroups(table, size.width, listed, room, &body);
   body.push_back({Cells({kColumns[0].header, kColumns[1].header, kColumns[2].header,
                          kColumns[3].header, kColumns[4].header, kColumns[5].header,
                          kColumns[6].header, kColumns[7].header, kColumns[8].header}),
@@ -316,7 +320,6 @@ std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t now
     const int names = rows[a].computer.compare(rows[b].computer);
     return names != 0 ? names < 0 : a < b;
   });
-  std::size_t room = size.height > lines.size() ? size.height - lines.size() : 0;
   // Only as many rows are made as can be shown: a table of many thousands is not drawn.
   for (std::size_t i = 0; i < order.size() && body.size() <= room; ++i)
     body.push_back({RowLine(rows[order[i]], nowMs, staleMs, size.width, listed), 1});

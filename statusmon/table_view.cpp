@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -125,12 +126,17 @@ struct BodyLine {
 // Lines past `room` are not made: a view of thousands of failures shows only its top.
 void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed, std::size_t room,
                       std::vector<BodyLine>* body) {
-  std::map<std::string, std::vector<const Row*>> groups;
+  // Keyed by views of the rows' own texts, so that a table of many failures copies none of
+  // them at each drawing; the labels of failures without a text are kept here.
+  std::deque<std::string> labels;
+  std::map<std::string_view, std::vector<const Row*>> groups;
   for (const Row& row : table.rows()) {
     if (row.state != MachineState::kFailed) continue;
-    groups[row.failure.empty() ? StatusLabel(row.code) : row.failure].push_back(&row);
+    std::string_view text = row.failure;
+    if (text.empty()) text = labels.emplace_back(StatusLabel(row.code));
+    groups[text].push_back(&row);
   }
-  std::vector<std::pair<const std::string*, std::vector<const Row*>*>> order;
+  std::vector<std::pair<const std::string_view*, std::vector<const Row*>*>> order;
   for (auto& [text, rows] : groups) order.emplace_back(&text, &rows);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
     return a.second->size() > b.second->size();
@@ -140,7 +146,7 @@ void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed, 
     if (body->size() > room) return;
     std::string& head = body->emplace_back().text;
     head = std::to_string(rows->size()) + " x ";
-    AppendPrintable(head, std::string_view(*text).substr(0, width));
+    AppendPrintable(head, text->substr(0, width));
     std::stable_sort(rows->begin(), rows->end(),
                      [](const Row* a, const Row* b) { return a->computer < b->computer; });
     std::string line(kIndent);

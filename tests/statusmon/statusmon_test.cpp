@@ -617,6 +617,7 @@ TEST(StatusView, GroupsFailuresAndOrdersRunningComputersBySilence) {
   for (const char* name : {"PC07", "PC03", "PC05"})
     Apply(table, Status(name, 26, 3, "Installation failure."), 1000);
   Apply(table, Status("PC04", 26, 3, "Setup cannot continue"), 1000);
+  Apply(table, Status("PC08", 26, 3), 1000);  // a failure without a text: under its status
   Apply(table, Status("PC10", 5, 1), 1000);
   Apply(table, Status("PC11", 5, 1), 2000);
   Apply(table, Status("PC11", 38, 1), 250000);
@@ -626,11 +627,13 @@ TEST(StatusView, GroupsFailuresAndOrdersRunningComputersBySilence) {
   const std::vector<std::string> lines =
       statusmon::RenderTable(table, 300000, "title", statusmon::ViewSize{120, 40}, 120000);
   const std::vector<std::string> expected = {
-      "title | 10 messages, 0 unreadable",
-      "8 machines: 3 running (2 stale), 1 installed, 0 restart needed, 4 failed",
+      "title | 11 messages, 0 unreadable",
+      "9 machines: 3 running (2 stale), 1 installed, 0 restart needed, 5 failed",
       "",
       "3 x Installation failure.",
       "     PC03 PC05 PC07",
+      "1 x 26 failed",
+      "     PC08",
       "1 x Setup cannot continue",
       "     PC04",
       "",

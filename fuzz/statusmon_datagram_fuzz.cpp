@@ -2,6 +2,8 @@
 // the text of a valid message of its own: the JSON line stays on one line and 7-bit, the
 // line shown to a person on one line. Whatever a datagram decodes to, cut for another
 // computer, fits 424 bytes in code pages 1252 and 932 and keeps its form, codes and numbers.
+// The same bytes as a line of a collector's file (statusmon --from) and as a network of
+// --allow are read without harm.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +11,10 @@
 #include "cls/remote_mailslot.h"
 #include "fuzz/fuzz_input.h"
 #include "os/sim/sim_machine.h"
+#include "statusmon/collected.h"
 #include "statusmon/datagram.h"
 #include "statusmon/json_lines.h"
+#include "statusmon/networks.h"
 
 namespace {
 
@@ -32,14 +36,21 @@ void CheckCut(const statusmon::Datagram& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const statusmon::Collected collected = statusmon::ReadCollectedLine(bytes, {});
   statusmon::Arrival at;
   at.ms = size;
+  at.from = collected.from;
+  if (std::optional<statusmon::Network> network = statusmon::ParseNetwork(bytes))
+    statusmon::Contains(*network, collected.from);
   for (const std::string& input :
-       {bytes, "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1"}) {
+       {bytes, "SETUPSTATUS\t1\tT\t5\t1\t\t\t" + bytes + "\t0\t0\tPC1", collected.data}) {
     statusmon::Datagram d = statusmon::ReadDatagram(input);
     fuzz::Require(d.size == input.size());
     fuzz::Require(fuzz::OneJsonLine(statusmon::MessageJson(d, at)));
-    fuzz::Require(statusmon::DescribeDatagram(d).find_first_of("\r\n") == std::string::npos);
+    const std::string line = statusmon::DescribeDatagram(d);
+    fuzz::Require(line.find_first_of("\r\n") == std::string::npos);
+    for (char c : line)
+      fuzz::Require(static_cast<unsigned char>(c) < 0x80 || static_cast<unsigned char>(c) > 0x9f);
     CheckCut(d);
   }
   return 0;

@@ -1,9 +1,10 @@
 // statusmon's table under the status mailslot and port: datagrams of any bytes (cut at NULs
 // into as many as the input holds, up to eight, the last keeping its NULs) read and applied
-// to a small table, which is then summed up as JSON and shown. A datagram may change its own
-// computer's row only, the missing counts add up, and every output stays bounded, on one
-// line and, for JSON, 7-bit. (One datagram's own JSON, description and cut to fit another
-// computer: statusmon_datagram_fuzz.cpp.)
+// to a small table, which is then summed up as JSON and shown. The bytes choose whether a
+// datagram came by mailslot or from one of two addresses. A datagram may change its own
+// computer's row only (its count of messages only when the table took it), the missing
+// counts add up, and every output stays bounded, on one line and, for JSON, 7-bit. (One datagram's
+// own JSON, description and cut to fit another computer: statusmon_datagram_fuzz.cpp.)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,13 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       statusmon::Datagram d = statusmon::ReadDatagram(*input);
       statusmon::Arrival at;
       at.ms = ms += 700;
+      const unsigned char choice = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+      at.from = choice % 3 == 0 ? "" : choice % 3 == 1 ? "10.0.0.1" : "fd00::2";
       const statusmon::Row* changed = table.Apply(d, at);
+      const bool taken = table.lastFate() == statusmon::Fate::kTaken;
       fuzz::Require(d.kind == statusmon::DatagramKind::kStatus || changed == nullptr);
       fuzz::Require(table.rows().size() <= 4 && table.rows().size() >= before.size());
       for (std::size_t i = 0; i < before.size(); ++i) {
         const statusmon::Row& row = table.rows()[i];
-        fuzz::Require(row.messages == before[i] + (&row == changed ? 1 : 0));
+        fuzz::Require(row.messages == before[i] + (&row == changed && taken ? 1 : 0));
       }
+      fuzz::Require(table.summary().secondAddress <= table.rows().size());
       std::size_t counted = 0;
       for (std::size_t n : table.summary().byState) counted += n;
       fuzz::Require(counted == table.rows().size());
@@ -75,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::Require(fuzz::OneJsonLine(statusmon::SummaryJson(table)));
   statusmon::ViewSize view{40, 9};
-  std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view);
+  std::vector<std::string> lines = statusmon::RenderTable(table, ms + 5000, "title", view, 3000);
   fuzz::Require(lines.size() <= view.height);
   for (const std::string& line : lines)
     fuzz::Require(line.size() <= view.width && line.find('\r') == std::string::npos &&

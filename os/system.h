@@ -314,8 +314,10 @@ class System {
   // A receiver on `port` of every local address, IPv4 and IPv6 (one of the two is enough);
   // 0 when neither could be bound (LastError says why).
   virtual Handle OpenDatagramReceiver(std::uint16_t port) = 0;
-  // The next datagram, waiting at most timeoutMs; false on time-out or failure.
-  virtual bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) = 0;
+  // The next datagram, waiting at most timeoutMs; false on time-out or failure. `from`, when
+  // given, gets the address it came from as text: "192.0.2.7", "fd00::5".
+  virtual bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data,
+                               std::string* from = nullptr) = 0;
   virtual void CloseDatagramReceiver(Handle receiver) = 0;
 
   // --- The console of standard output (statusmon.exe) ----------------------------------

@@ -15,6 +15,7 @@ need=(
   locales           # the definitions that localedef compiles below
   qemu-user-static  # the i686 cases where the kernel runs no 32-bit programs
   osslsigncode openssl  # scripts/sign.sh, and the signed case's throw-away certificate
+  rsyslog           # e2e_statusmon_rsyslog: a push collected by syslog, read by statusmon --from
 )
 # The end-to-end cases of machines of other languages run Wine under these locales.
 locales=(de_DE ja_JP)

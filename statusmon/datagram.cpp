@@ -69,7 +69,7 @@ const char* KindName(DatagramKind kind) {
 }
 
 std::string DescribeDatagram(const Datagram& d) {
-  if (d.kind == DatagramKind::kStatus) return cls::DescribeStatus(d.message);
+  if (d.kind == DatagramKind::kStatus) return EscapeC1(cls::DescribeStatus(d.message));
   std::string line = d.kind == DatagramKind::kNotStatus ? "raw" : KindName(d.kind);
   line += ": ";
   AppendPrintable(line, d.excerpt);
@@ -78,7 +78,23 @@ std::string DescribeDatagram(const Datagram& d) {
     line += std::to_string(d.size);
     line += " bytes)";
   }
-  return line;
+  return EscapeC1(line);
+}
+
+std::string EscapeC1(std::string_view line) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(line.size());
+  for (char byte : line) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x80 || c > 0x9f) {
+      out += byte;
+      continue;
+    }
+    const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    out.append(hex, sizeof hex);
+  }
+  return out;
 }
 
 std::string Printable(std::string_view data) {

@@ -40,8 +40,15 @@ Datagram ReadDatagram(const std::string& data);
 const char* KindName(DatagramKind kind);
 
 // One line for a person watching: DescribeStatus of a status message; otherwise the kind
-// and the excerpt, "raw: <data>" for text that is not in the layout.
+// and the excerpt, "raw: <data>" for text that is not in the layout. Bytes 0x80-0x9F are
+// written \xNN too (EscapeC1): a terminal that reads the line as ISO 8859 or with 8-bit
+// controls takes them for controls (0x9B starts a sequence as ESC [ does).
 std::string DescribeDatagram(const Datagram& datagram);
+
+// `line` with the bytes 0x80-0x9F written \xNN, for a line that goes to a file or a pipe.
+// The live table keeps them: a console draws them as characters of its code page (lead
+// bytes of code page 932 among them).
+std::string EscapeC1(std::string_view line);
 
 // Control bytes made visible (\t, \r, \n, \xNN), so that the text stays on one line and
 // cannot move a console's cursor.

@@ -89,6 +89,7 @@ void NameMember(std::string& out, std::uint32_t code) {
 }
 
 void AppendTime(std::string& out, const os::LocalTime& t) {
+  // ISO 8601, UTC, to the second.
   char text[40];
   std::snprintf(text, sizeof text, "\"%04u-%02u-%02uT%02u:%02u:%02uZ\"", unsigned(t.year % 10000),
                 unsigned(t.month % 100), unsigned(t.day % 100), unsigned(t.hour % 100),
@@ -104,16 +105,36 @@ std::string JsonString(const std::string& bytes) {
   return out;
 }
 
-std::string MessageJson(const Datagram& d, const Arrival& at, bool repeat) {
+namespace {
+
+// What the table did not take a datagram for, null when it took it.
+void IgnoredMember(std::string& out, Fate fate) {
+  Key(out, "ignored");
+  const char* name = fate == Fate::kUnreadable ? nullptr : FateName(fate);
+  if (name != nullptr)
+    AppendJson(out, name);
+  else
+    out += "null";
+}
+
+}  // namespace
+
+std::string MessageJson(const Datagram& d, const Arrival& at, Fate fate) {
   std::string out = "{\"time\":";
   out.reserve(256 + d.excerpt.size() + d.message.text.size());
   AppendTime(out, at.utc);
   Member(out, "ms", at.ms);
+  Key(out, "from");
+  if (at.from.empty())
+    out += "null";
+  else
+    AppendJson(out, at.from);
   Member(out, "kind", KindName(d.kind));
   if (d.kind != DatagramKind::kStatus) {
     out += ",\"computer\":null,\"code\":null,\"level\":null,\"name\":null,\"text\":null";
     Member(out, "size", d.size);
     Member(out, "excerpt", d.excerpt);
+    IgnoredMember(out, fate);
     out += '}';
     return out;
   }
@@ -139,16 +160,27 @@ std::string MessageJson(const Datagram& d, const Arrival& at, bool repeat) {
   } else {
     out += ",\"run\":null,\"sequence\":null";
   }
-  Flag(out, "repeat", repeat);
+  Flag(out, "repeat", fate == Fate::kRepeat);
+  IgnoredMember(out, fate);
   out += '}';
   return out;
 }
 
-std::string SummaryJson(const StatusTable& table) {
+namespace {
+
+void TimeMember(std::string& out, const char* key, const os::LocalTime& t) {
+  Key(out, key);
+  AppendTime(out, t);
+}
+
+}  // namespace
+
+std::string SummaryJson(const StatusTable& table, std::uint64_t nowMs, std::uint64_t staleMs) {
   const Summary& s = table.summary();
   std::string out = "{\"summary\":true";
-  out.reserve(512 + 256 * table.rows().size());
-  Flag(out, "ok", table.AllEndedWell() && table.NothingLost());
+  out.reserve(512 + 320 * table.rows().size());
+  const Verdict verdict = table.Judge();
+  Flag(out, "ok", verdict == Verdict::kAllWell);
   Member(out, "reported", s.reported);
   for (int state = 0; state < kMachineStates; ++state) {
     // The state's name as a key: "restart_needed".
@@ -167,8 +199,21 @@ std::string SummaryJson(const StatusTable& table) {
   Member(out, "missing", s.missing);
   Member(out, "incomplete", s.incomplete);
   Member(out, "repeated", s.repeated);
+  std::size_t stale = 0;
+  for (const Row& row : table.rows()) stale += IsStale(row, nowMs, staleMs) ? 1 : 0;
+  Member(out, "failed_steps", table.EndedWithFailedSteps());
+  Member(out, "stale", stale);
+  Member(out, "not_expected", s.unexpected);
+  Member(out, "second_address", s.secondAddress);
+  Member(out, "refused", s.refused);
   Member(out, "first_ms", s.firstMs);
   Member(out, "last_ms", s.lastMs);
+  if (s.any) {
+    TimeMember(out, "first_time", s.firstUtc);
+    TimeMember(out, "last_time", s.lastUtc);
+  } else {
+    out += ",\"first_time\":null,\"last_time\":null";
+  }
   out += ",\"machines\":[";
   bool first = true;
   for (const Row& row : table.rows()) {
@@ -177,7 +222,17 @@ std::string SummaryJson(const StatusTable& table) {
     out += "{\"computer\":";
     AppendJson(out, row.computer);
     Member(out, "state", StateName(row.state));
+    if (table.listed() && !row.expected) Flag(out, "expected", false);
     if (row.messages != 0) {
+      Key(out, "address");
+      if (row.address.empty())
+        out += "null";
+      else
+        AppendJson(out, row.address);
+      if (!row.otherAddress.empty()) {
+        Member(out, "other_address", row.otherAddress);
+        Member(out, "other_messages", row.otherMessages);
+      }
       Member(out, "code", row.code);
       Member(out, "level", row.level);
       NameMember(out, row.code);
@@ -186,8 +241,13 @@ std::string SummaryJson(const StatusTable& table) {
       Member(out, "failure", row.failure);
       Member(out, "messages", row.messages);
       Member(out, "missing", row.missing);
+      Member(out, "failed_steps", row.failedSteps);
+      if (staleMs != 0) Flag(out, "stale", IsStale(row, nowMs, staleMs));
       Member(out, "first_ms", row.firstMs);
       Member(out, "last_ms", row.lastMs);
+      Member(out, "duration_ms", row.lastMs - row.firstMs);
+      TimeMember(out, "first_time", row.firstUtc);
+      TimeMember(out, "last_time", row.lastUtc);
     }
     out += '}';
   }

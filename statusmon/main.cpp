@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     std::fputs(statusmon::UsageText(), stderr);
     return statusmon::kExitUsage;
   }
+  if (options.help) {
+    std::fputs(statusmon::UsageText(), stdout);
+    return statusmon::kExitOk;
+  }
   os::SetSystem(&os::Win32());
   StdOutput output;
   return statusmon::RunMonitor(options, os::Win32(), output);

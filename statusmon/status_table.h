@@ -13,6 +13,12 @@
 // (by mailslot and by UDP) counts once, and the numbers a run skipped are its computer's
 // missing messages. A message older than the newest of its run is counted but does not
 // take the row back to an earlier state.
+//
+// A UDP datagram says the address it came from; a mailslot message says nothing. A row keeps
+// the first address its computer's messages came from, and a message for the computer from
+// any other address is flagged and changes nothing: one datagram from anywhere cannot turn a
+// failed computer into an installed one. With networks to allow, datagrams from elsewhere
+// (and mailslot messages, which name no address) are refused.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +30,7 @@
 
 #include "os/system.h"
 #include "statusmon/datagram.h"
+#include "statusmon/networks.h"
 
 namespace statusmon {
 
@@ -36,12 +43,27 @@ const char* StateName(MachineState state);
 bool EndedWell(MachineState state);
 
 // When a datagram arrived: milliseconds since the monitor started, and the wall clock, as
-// the operator reads it (local) and for other computers (UTC).
+// the operator reads it (local) and for other computers (UTC); and where from: the sender's
+// address, empty for a mailslot message.
 struct Arrival {
   std::uint64_t ms = 0;
   os::LocalTime time;
   os::LocalTime utc;
+  std::string from;
 };
+
+// What became of a datagram in the table.
+enum class Fate {
+  kTaken,          // it changed its computer's row
+  kUnreadable,     // no status message
+  kRepeat,         // a status message that arrived before
+  kRefused,        // from outside the networks allowed
+  kSecondAddress,  // for a computer whose messages came from another address
+  kBeyondTable,    // for a computer the table has no room for
+};
+// null for kTaken, otherwise "unreadable", "repeat", "refused", "second address",
+// "beyond table".
+const char* FateName(Fate fate);
 
 // The numbered messages of one run of a computer's launcher that a row has seen.
 struct RunSeen {
@@ -60,9 +82,15 @@ constexpr std::uint32_t kRepeatWindow = 64;
 constexpr std::size_t kMaxComputerName = 63;  // a DNS label; NetBIOS names have 15
 constexpr std::size_t kMaxRowText = 520;      // a catalogue text and its terminating zero
 constexpr std::size_t kMaxRunName = 16;       // a launcher's run is 8 hex digits
+constexpr std::size_t kMaxAddress = 46;       // the longest IPv6 address as text
 
 struct Row {
-  std::string computer;  // printable, as its first message gave it
+  std::string computer;             // printable, as its first message gave it
+  std::string address;              // its first message's by UDP; empty: none came by UDP
+  std::string otherAddress;         // the first other address a message for it came from
+  std::uint64_t otherMessages = 0;  // messages from other addresses, not taken
+  bool expected = false;            // on the --expect list
+  std::uint64_t failedSteps = 0;    // failures it reported, the install going on or not
   MachineState state = MachineState::kNotReported;
   std::uint32_t code = 0;  // of the last message
   std::uint32_t level = 0;
@@ -71,6 +99,7 @@ struct Row {
   std::string failure;  // the text of the last failure
   std::uint64_t firstMs = 0, lastMs = 0;
   os::LocalTime started;            // wall clock of the first message
+  os::LocalTime firstUtc, lastUtc;  // the first and the last message, UTC
   std::uint64_t messages = 0;       // distinct messages
   std::uint64_t missing = 0;        // numbers its runs skipped
   std::vector<RunSeen> runs;        // newest last
@@ -90,7 +119,25 @@ struct Summary {
   std::size_t incomplete = 0;                // rows with missing messages
   bool any = false;                          // a datagram arrived at all
   std::uint64_t firstMs = 0, lastMs = 0;     // of the first and the last datagram
+  os::LocalTime firstUtc, lastUtc;           // the same, UTC
+  std::uint64_t refused = 0;                 // datagrams from outside the networks allowed
+  std::size_t unexpected = 0;                // rows of computers not on the --expect list
+  std::size_t secondAddress = 0;             // rows with messages from a second address
 };
+
+// How a push went, as --until-quiet's exit code tells it.
+enum class Verdict {
+  kAllWell,      // every computer ended installed, nothing lost
+  kFailedSteps,  // ... but on some a step failed (a component) before the install went on
+  kNotWell,      // a computer failed, runs, never reported or reported from a second
+                 // address, a message went missing, a computer was left out, or nobody
+                 // reported at all
+};
+
+// A running computer silent for staleMs or longer (0: none is) at nowMs.
+bool IsStale(const Row& row, std::uint64_t nowMs, std::uint64_t staleMs);
+// Installed, with or without a restart, after a step that failed.
+bool EndedWithFailedSteps(const Row& row);
 
 class StatusTable {
  public:
@@ -101,14 +148,22 @@ class StatusTable {
   explicit StatusTable(std::size_t maxRows = kDefaultMaxRows);
 
   // A computer the push targets: it has a row from the start, "not reported" until it does.
+  // A sender named with a domain (PC009.corp.example) is the computer listed as PC009, and
+  // the other way round. Once a list is given, the rows of others are counted as unexpected.
   void Expect(const std::string& computer);
+  // Takes only datagrams from these networks (none given: every datagram).
+  void Allow(const Network& network);
 
   // Takes one datagram; answers the row it changed, or nullptr when it changed none.
   const Row* Apply(const Datagram& datagram, const Arrival& at);
+  // What became of the last datagram applied.
+  Fate lastFate() const { return lastFate_; }
 
   const std::vector<Row>& rows() const { return rows_; }
   const Summary& summary() const { return summary_; }
   std::size_t maxRows() const { return maxRows_; }
+  // Whether computers were expected (Expect): rows of others are then flagged.
+  bool listed() const { return expectList_; }
   // The last datagram that was no status message, and when it came (summary().unreadable
   // says whether there was one).
   const Datagram& lastUnreadable() const { return lastUnreadable_; }
@@ -116,11 +171,16 @@ class StatusTable {
 
   // Every computer with a row ended well (a computer expected but silent did not).
   bool AllEndedWell() const;
-  // No message went missing and no computer was left out of the table.
+  // No message went missing, no computer was left out of the table and none reported from
+  // a second address.
   bool NothingLost() const;
+  // The rows that ended installed after a step that failed.
+  std::size_t EndedWithFailedSteps() const;
+  Verdict Judge() const;
 
  private:
-  Row* FindOrAdd(const std::string& computer);
+  Row* FindOrAdd(const std::string& computer, bool expected);
+  Row* Find(const std::string& computer);
   void SetState(Row& row, MachineState state);
   void CountDropped(const std::string& computer);
   // Takes the message's number into its run; false for a repeat. `newest`: no later
@@ -131,6 +191,12 @@ class StatusTable {
   std::vector<Row> rows_;
   std::unordered_map<std::string, std::size_t> index_;  // folded name -> rows_
   std::unordered_set<std::uint64_t> dropped_;           // hashes of folded names
+  // The first label of each expected name (PC009 of PC009.corp.example) -> rows_;
+  // kAmbiguous when two expected names share it.
+  std::unordered_map<std::string, std::size_t> expectedLabels_;
+  bool expectList_ = false;
+  std::vector<Network> allowed_;
+  Fate lastFate_ = Fate::kTaken;
   Summary summary_;
   Datagram lastUnreadable_;
   Arrival lastUnreadableAt_;

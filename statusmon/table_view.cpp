@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
+#include <map>
 #include <string_view>
 
 #include "cls/status_codes.h"
@@ -15,12 +17,14 @@ struct Column {
   const char* header;
   std::size_t width;  // 0: the rest of the line
 };
-constexpr Column kColumns[] = {{"COMPUTER", 15}, {"STATUS", 22}, {"STARTED", 8},       {"LAST", 6},
-                               {"OUTCOME", 14},  {"MISSING", 7}, {"PRODUCT / TEXT", 0}};
+constexpr Column kColumns[] = {{"COMPUTER", 15}, {"ADDRESS", 15}, {"STATUS", 20},
+                               {"STARTED", 8},   {"LAST", 6},     {"TOOK", 6},
+                               {"OUTCOME", 30},  {"MISSING", 7},  {"PRODUCT / TEXT", 0}};
 
-// Failures first, then what still runs, then the silent ones, then the finished ones.
-int Attention(MachineState state) {
-  switch (state) {
+// Failures are shown apart, grouped by their text. Of the rows: what still runs, then the
+// silent ones, then the finished ones, those where a step failed first.
+int Attention(const Row& row) {
+  switch (row.state) {
     case MachineState::kFailed:
       return 0;
     case MachineState::kRunning:
@@ -28,18 +32,18 @@ int Attention(MachineState state) {
     case MachineState::kNotReported:
       return 2;
     case MachineState::kRestartNeeded:
-      return 3;
     case MachineState::kInstalled:
       break;
   }
-  return 4;
+  if (row.failedSteps != 0) return 3;
+  return row.state == MachineState::kRestartNeeded ? 4 : 5;
 }
 
 // The cells of a line, each cut or filled with blanks to its column's width and followed by
 // a blank; the last column takes the rest of the line.
 std::string Cells(std::initializer_list<std::string_view> cells) {
   std::string line;
-  line.reserve(96);
+  line.reserve(128);
   const Column* column = kColumns;
   for (std::string_view cell : cells) {
     const std::size_t width = (column++)->width;
@@ -61,12 +65,24 @@ std::string Clock(const os::LocalTime& t) {
   return text;
 }
 
+// What the operator must know of a row beyond its state, ahead of its text.
+std::string Notes(const Row& row) {
+  std::string notes;
+  if (!row.otherAddress.empty()) {
+    notes += "[also from ";
+    AppendPrintable(notes, row.otherAddress);
+    notes += "] ";
+  }
+  return notes;
+}
+
 // The product and the text, printable, as far as `room` characters reach: the line is cut to
 // the view's width, and a byte is at least one character, so the rest would not be shown.
-std::string Detail(const Row& row, std::size_t room) {
+std::string Detail(const Row& row, std::size_t room, bool listed) {
   const std::string_view text = row.state == MachineState::kFailed ? row.failure : row.text;
-  std::string detail;
-  if (!row.product.empty()) {
+  std::string detail = Notes(row);
+  if (listed && !row.expected) detail += "[not expected] ";
+  if (!row.product.empty() && detail.size() < room) {
     AppendPrintable(detail, std::string_view(row.product).substr(0, room));
     if (!text.empty()) detail += ": ";
   }
@@ -82,15 +98,90 @@ constexpr std::size_t FixedWidth() {
 }
 constexpr std::size_t kFixedWidth = FixedWidth();
 
-std::string RowLine(const Row& row, std::uint64_t nowMs, std::size_t width) {
-  if (row.messages == 0) return Cells({row.computer, "", "", "", StateName(row.state), "", ""});
+std::string Address(const Row& row) {
+  if (row.messages == 0) return std::string();
+  return row.address.empty() ? std::string("mailslot") : Printable(row.address);
+}
+
+std::string RowLine(const Row& row, std::uint64_t nowMs, std::uint64_t staleMs, std::size_t width,
+                    bool listed) {
   const std::size_t room = width > kFixedWidth ? width - kFixedWidth : 0;
-  return Cells({row.computer, StatusLabel(row.code), Clock(row.started),
-                Age(nowMs - std::min(nowMs, row.lastMs)), StateName(row.state),
-                row.missing != 0 ? std::to_string(row.missing) : "", Detail(row, room)});
+  if (row.messages == 0)
+    return Cells(
+        {row.computer, "", "", "", "", "", StateName(row.state), "", Detail(row, room, listed)});
+  return Cells({row.computer, Address(row), StatusLabel(row.code), Clock(row.started),
+                Age(nowMs - std::min(nowMs, row.lastMs)), Age(row.lastMs - row.firstMs),
+                OutcomeText(row, nowMs, staleMs),
+                row.missing != 0 ? std::to_string(row.missing) : "", Detail(row, room, listed)});
+}
+
+// A line of the view below the summary, and how many computers it is the first to show.
+struct BodyLine {
+  std::string text;
+  std::size_t computers = 0;
+};
+
+// The failed computers by the text of their failure, the largest group first: a line
+// "15 x Installation failure ..." and then the names, as many a line as the width takes.
+// Lines past `room` are not made: a view of thousands of failures shows only its top.
+void AddFailureGroups(const StatusTable& table, std::size_t width, bool listed, std::size_t room,
+                      std::vector<BodyLine>* body) {
+  // Keyed by views of the rows' own texts, so that a table of many failures copies none of
+  // them at each drawing; the labels of failures without a text are kept here.
+  std::deque<std::string> labels;
+  std::map<std::string_view, std::vector<const Row*>> groups;
+  for (const Row& row : table.rows()) {
+    if (row.state != MachineState::kFailed) continue;
+    std::string_view text = row.failure;
+    if (text.empty()) text = labels.emplace_back(StatusLabel(row.code));
+    groups[text].push_back(&row);
+  }
+  std::vector<std::pair<const std::string_view*, std::vector<const Row*>*>> order;
+  for (auto& [text, rows] : groups) order.emplace_back(&text, &rows);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.second->size() > b.second->size();
+  });
+  constexpr std::string_view kIndent = "     ";
+  for (auto& [text, rows] : order) {
+    if (body->size() > room) return;
+    std::string& head = body->emplace_back().text;
+    head = std::to_string(rows->size()) + " x ";
+    AppendPrintable(head, text->substr(0, width));
+    std::stable_sort(rows->begin(), rows->end(),
+                     [](const Row* a, const Row* b) { return a->computer < b->computer; });
+    std::string line(kIndent);
+    std::size_t names = 0;
+    for (const Row* row : *rows) {
+      std::string name = row->computer;
+      if (!row->otherAddress.empty()) name += " [also from " + Printable(row->otherAddress) + "]";
+      if (listed && !row->expected) name += " [not expected]";
+      if (names != 0 && line.size() + 1 + name.size() > width) {
+        if (body->size() > room) return;
+        body->push_back({line, names});
+        line = std::string(kIndent);
+        names = 0;
+      }
+      if (names != 0) line += ' ';
+      line += name;
+      ++names;
+    }
+    body->push_back({line, names});
+  }
+  if (!order.empty()) body->emplace_back();
 }
 
 }  // namespace
+
+std::string OutcomeText(const Row& row, std::uint64_t nowMs, std::uint64_t staleMs) {
+  std::string text = StateName(row.state);
+  if (IsStale(row, nowMs, staleMs)) text += ", stale";
+  if (EndedWithFailedSteps(row)) {
+    text += ", ";
+    text += std::to_string(row.failedSteps);
+    text += row.failedSteps == 1 ? " step failed" : " steps failed";
+  }
+  return text;
+}
 
 std::string StatusLabel(std::uint32_t code) {
   const char* name = cls::StatusName(code);
@@ -113,9 +204,9 @@ std::string Age(std::uint64_t ms) {
   return text;
 }
 
-std::string SummaryLine(const Summary& s) {
+std::string SummaryLine(const Summary& s, std::size_t stale, std::size_t failedSteps) {
   std::string line = std::to_string(s.reported);
-  line.reserve(96);
+  line.reserve(128);
   line += s.reported == 1 ? " machine: " : " machines: ";
   const MachineState shown[] = {MachineState::kRunning, MachineState::kInstalled,
                                 MachineState::kRestartNeeded, MachineState::kFailed};
@@ -124,17 +215,23 @@ std::string SummaryLine(const Summary& s) {
     line += std::to_string(s.byState[int(state)]);
     line += ' ';
     line += StateName(state);
+    if (state == MachineState::kRunning && stale != 0) {
+      line += " (";
+      line += std::to_string(stale);
+      line += " stale)";
+    }
   }
-  if (s.byState[int(MachineState::kNotReported)] != 0) {
+  auto clause = [&line](std::size_t n, const char* what) {
+    if (n == 0) return;
     line += "; ";
-    line += std::to_string(s.byState[int(MachineState::kNotReported)]);
-    line += " not reported";
-  }
-  if (s.incomplete != 0) {
-    line += "; ";
-    line += std::to_string(s.incomplete);
-    line += " incomplete";
-  }
+    line += std::to_string(n);
+    line += what;
+  };
+  clause(failedSteps, " installed with failed steps");
+  clause(s.byState[int(MachineState::kNotReported)], " not reported");
+  clause(s.incomplete, " incomplete");
+  clause(s.unexpected, " not expected");
+  clause(s.secondAddress, " from a second address");
   return line;
 }
 
@@ -153,6 +250,11 @@ void AppendMessagesLine(std::string& line, const Summary& s) {
   if (s.overflow != 0) {
     line += ", ";
     line += DroppedText(s);
+  }
+  if (s.refused != 0) {
+    line += ", ";
+    line += std::to_string(s.refused);
+    line += " refused";
   }
 }
 
@@ -175,15 +277,19 @@ std::string DroppedText(const Summary& s) {
 }
 
 std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t nowMs,
-                                     const std::string& title, const ViewSize& size) {
+                                     const std::string& title, const ViewSize& size,
+                                     std::uint64_t staleMs) {
   const std::vector<Row>& rows = table.rows();
+  const bool listed = table.listed();
+  std::size_t stale = 0;
+  for (const Row& row : rows) stale += IsStale(row, nowMs, staleMs) ? 1 : 0;
   std::vector<std::string> lines;
-  lines.reserve(rows.size() + 6);
+  lines.reserve(std::min<std::size_t>(rows.size(), size.height) + 8);
   lines.emplace_back().reserve(title.size() + 96);
   lines.back() += title;
   lines.back() += " | ";
   AppendMessagesLine(lines.back(), table.summary());
-  lines.push_back(SummaryLine(table.summary()));
+  lines.push_back(SummaryLine(table.summary(), stale, table.EndedWithFailedSteps()));
   if (table.summary().unreadable != 0) {
     const Datagram& d = table.lastUnreadable();
     std::string& line = lines.emplace_back("last unreadable, ");
@@ -198,25 +304,39 @@ std::vector<std::string> RenderTable(const StatusTable& table, std::uint64_t now
     AppendPrintable(line, std::string_view(d.excerpt).substr(0, room));
   }
   lines.emplace_back();
-  lines.push_back(
-      Cells({kColumns[0].header, kColumns[1].header, kColumns[2].header, kColumns[3].header,
-             kColumns[4].header, kColumns[5].header, kColumns[6].header}));
 
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  // Rows that compare the same keep the table's order.
+  const std::size_t room = size.height > lines.size() ? size.height - lines.size() : 0;
+  std::vector<BodyLine> body;
+  AddFailureGroups(table, size.width, listed, room, &body);
+  body.push_back({Cells({kColumns[0].header, kColumns[1].header, kColumns[2].header,
+                         kColumns[3].header, kColumns[4].header, kColumns[5].header,
+                         kColumns[6].header, kColumns[7].header, kColumns[8].header}),
+                  0});
+  std::vector<std::size_t> order;
+  order.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].state != MachineState::kFailed) order.push_back(i);
+  // Running computers by the time since their last message, the longest silent first; the
+  // others by name. Rows that compare the same keep the table's order.
   std::sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
-    int pa = Attention(rows[a].state), pb = Attention(rows[b].state);
+    const int pa = Attention(rows[a]), pb = Attention(rows[b]);
     if (pa != pb) return pa < pb;
+    if (rows[a].state == MachineState::kRunning && rows[a].lastMs != rows[b].lastMs)
+      return rows[a].lastMs < rows[b].lastMs;
     const int names = rows[a].computer.compare(rows[b].computer);
     return names != 0 ? names < 0 : a < b;
   });
-  std::size_t room = size.height > lines.size() ? size.height - lines.size() : 0;
-  std::size_t shown = order.size() <= room ? order.size() : (room > 0 ? room - 1 : 0);
-  for (std::size_t i = 0; i < shown; ++i)
-    lines.push_back(RowLine(rows[order[i]], nowMs, size.width));
-  if (shown < order.size())
-    lines.push_back("... " + std::to_string(order.size() - shown) + " more");
+  // Only as many rows are made as can be shown: a table of many thousands is not drawn.
+  for (std::size_t i = 0; i < order.size() && body.size() <= room; ++i)
+    body.push_back({RowLine(rows[order[i]], nowMs, staleMs, size.width, listed), 1});
+  const std::size_t shown = body.size() <= room ? body.size() : (room > 0 ? room - 1 : 0);
+  std::size_t computers = 0;
+  for (std::size_t i = 0; i < shown; ++i) {
+    lines.push_back(std::move(body[i].text));
+    computers += body[i].computers;
+  }
+  if (shown < body.size())
+    lines.push_back("... " + std::to_string(rows.size() - computers) + " more");
   for (std::string& line : lines) {
     if (line.size() > size.width) line.resize(size.width);
     const std::size_t end = line.find_last_not_of(' ');

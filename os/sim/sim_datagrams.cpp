@@ -19,6 +19,15 @@ bool IsThisMachine(const SimState& s, const std::string& host) {
          (s.hostName && SameNoCase(s.codePage, host, *s.hostName));
 }
 
+// Queues a datagram for the receiver of `port`; without one, or too long for UDP, it is lost.
+void Arrive(SimState& s, std::uint16_t port, const std::string& data, const std::string& from) {
+  auto it = s.receivers.find(port);
+  if (it == s.receivers.end() || data.size() > 65507) return;
+  it->second->messages.push_back(data);
+  it->second->senders.push_back(from);
+  Settle(s);
+}
+
 }  // namespace
 
 const std::vector<SimDatagram>& SimMachine::Datagrams() const { return state_->datagrams; }
@@ -39,12 +48,14 @@ bool SimMachine::SendDatagram(const std::string& host, std::uint16_t port,
     SetError(s, kWsaHostNotFound);
     return false;
   }
-  auto it = s.receivers.find(port);
-  if (it != s.receivers.end() && data.size() <= 65507) {
-    it->second->messages.push_back(data);
-    Settle(s);
-  }
+  Arrive(s, port, data, "127.0.0.1");
   return true;
+}
+
+void SimMachine::ArriveDatagram(std::uint16_t port, const std::string& data,
+                                const std::string& from) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  Arrive(*state_, port, data, from);
 }
 
 Handle SimMachine::OpenDatagramReceiver(std::uint16_t port) {
@@ -64,7 +75,8 @@ Handle SimMachine::OpenDatagramReceiver(std::uint16_t port) {
   return NewHandle(s, h);
 }
 
-bool SimMachine::ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) {
+bool SimMachine::ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data,
+                                 std::string* from) {
   std::unique_lock<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   HandleRec* rec = FindHandle(s, receiver);
@@ -72,7 +84,12 @@ bool SimMachine::ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::
     SetError(s, kErrorInvalidHandle);
     return false;
   }
-  return TakeQueued(s, lock, rec->receiver, timeoutMs, data);
+  std::shared_ptr<DatagramReceiverRec> queue = rec->receiver;
+  if (!TakeQueued(s, lock, queue, timeoutMs, data)) return false;
+  // Still under the lock: the sender is the one of the datagram just taken.
+  if (from != nullptr) *from = queue->senders.front();
+  queue->senders.pop_front();
+  return true;
 }
 
 void SimMachine::CloseDatagramReceiver(Handle receiver) { CloseHandle(receiver); }

@@ -257,6 +257,10 @@ class SimMachine : public System, public UiPort {
   // leaves (SendDatagram answers true); any other name does not resolve.
   const std::vector<SimDatagram>& Datagrams() const;
   void AddNetworkHost(const std::string& name);
+  // A datagram another machine sent from address `from` to `port` of this one: it reaches
+  // the port's receiver, if there is one. Datagrams this machine sends itself come from
+  // 127.0.0.1.
+  void ArriveDatagram(std::uint16_t port, const std::string& data, const std::string& from);
   // Main windows made so far; SetMainWindowFails makes CreateMainWindow answer 0.
   std::vector<SimWindow> Windows() const;
   void SetMainWindowFails(bool fails);
@@ -398,7 +402,8 @@ class SimMachine : public System, public UiPort {
   bool WriteMailslot(const std::string& path, const std::string& message) override;
   bool SendDatagram(const std::string& host, std::uint16_t port, const std::string& data) override;
   Handle OpenDatagramReceiver(std::uint16_t port) override;
-  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) override;
+  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data,
+                       std::string* from = nullptr) override;
   void CloseDatagramReceiver(Handle receiver) override;
   std::optional<ConsoleArea> OutputConsole() override;
   bool DrawConsole(const std::vector<std::string>& lines) override;

@@ -196,6 +196,7 @@ struct LibraryRec {
 struct DatagramReceiverRec {
   std::uint16_t port = 0;
   std::deque<std::string> messages;
+  std::deque<std::string> senders;  // the address each of `messages` came from
 };
 
 enum class Kind {

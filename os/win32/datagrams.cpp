@@ -6,6 +6,7 @@
 // program is never the one loaded. Windows without getaddrinfo (before XP) sends none.
 #include <ws2tcpip.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,7 +163,7 @@ class Receiver {
   void Stop() { ::InterlockedExchange(&stopping_, 1); }
 
   // Called by the readers: queues one datagram, waiting while the queue is full.
-  void Put(const char* data, std::size_t size) {
+  void Put(const char* data, std::size_t size, const std::string& from) {
     for (;;) {
       ::EnterCriticalSection(&lock_);
       if (count_ < kSlots && queuedBytes_ + size <= kQueueBytes) break;
@@ -171,6 +172,7 @@ class Receiver {
       ::Sleep(1);
     }
     slots_[(head_ + count_) % kSlots].assign(data, size);
+    senders_[(head_ + count_) % kSlots] = from;
     ++count_;
     queuedBytes_ += size;
     // The event is set only for a taker that waits: under a flood it costs no call.
@@ -181,7 +183,7 @@ class Receiver {
   }
 
   // The oldest datagram queued, waiting at most timeoutMs for one; false on time-out.
-  bool Take(std::uint32_t timeoutMs, std::string* data) {
+  bool Take(std::uint32_t timeoutMs, std::string* data, std::string* from) {
     const DWORD started = ::GetTickCount();
     // A monitor that has heard nothing for a while waits at once.
     int polls = started - lastTaken_ < DWORD(kPolls) ? 0 : kPolls;
@@ -207,6 +209,7 @@ class Receiver {
     std::string& slot = slots_[head_];
     queuedBytes_ -= slot.size();
     if (data != nullptr) data->swap(slot);
+    if (from != nullptr) from->swap(senders_[head_]);
     // What a slot keeps of a long datagram's buffer is given back: the queue's memory stays
     // bounded by its slots and its bytes.
     if (slot.capacity() > kSlotKeepsBytes) std::string().swap(slot);
@@ -227,6 +230,7 @@ class Receiver {
   CRITICAL_SECTION lock_;
   HANDLE arrived_ = nullptr;
   std::vector<std::string> slots_ = std::vector<std::string>(kSlots);
+  std::vector<std::string> senders_ = std::vector<std::string>(kSlots);  // each slot's address
   std::size_t head_ = 0, count_ = 0, queuedBytes_ = 0;
   bool takerWaits_ = false;
   DWORD lastTaken_ = 0;
@@ -287,6 +291,42 @@ struct Reader {
   SOCKET socket;
 };
 
+// A sender's address as text, "192.0.2.7" or "fd00::5" (the longest run of zero groups
+// written "::"), without inet_ntop, which Windows before Vista lacks.
+std::string AddressText(const sockaddr_storage& address) {
+  char text[48];
+  if (address.ss_family == AF_INET) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(
+        &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+  }
+  if (address.ss_family != AF_INET6) return std::string();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(
+      &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
+  unsigned groups[8];
+  for (int i = 0; i < 8; ++i) groups[i] = unsigned(bytes[2 * i]) << 8 | bytes[2 * i + 1];
+  int runAt = -1, runLength = 0;
+  for (int i = 0; i < 8;) {
+    int j = i;
+    while (j < 8 && groups[j] == 0) ++j;
+    if (j - i > runLength && j - i >= 2) runAt = i, runLength = j - i;
+    i = j == i ? i + 1 : j;
+  }
+  std::string out;
+  for (int i = 0; i < 8; ++i) {
+    if (i == runAt) {
+      out += "::";
+      i += runLength - 1;
+      continue;
+    }
+    if (!out.empty() && out.back() != ':') out += ':';
+    std::snprintf(text, sizeof text, "%x", groups[i]);
+    out += text;
+  }
+  return out;
+}
+
 // One socket's reader: blocking reads, one after the other, each datagram into the queue.
 DWORD WINAPI ReadSocket(void* parameter) {
   const Reader reader = *static_cast<Reader*>(parameter);
@@ -303,11 +343,14 @@ DWORD WINAPI ReadSocket(void* parameter) {
       ::Sleep(1);
       continue;
     }
-    const int read =
-        ws.recvFrom(reader.socket, buffer.data(), int(buffer.size()), 0, nullptr, nullptr);
+    sockaddr_storage from;
+    std::memset(&from, 0, sizeof from);
+    int fromLength = sizeof from;
+    const int read = ws.recvFrom(reader.socket, buffer.data(), int(buffer.size()), 0,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (read != SOCKET_ERROR) {
       polls = 0;
-      reader.receiver->Put(buffer.data(), std::size_t(read));
+      reader.receiver->Put(buffer.data(), std::size_t(read), AddressText(from));
       continue;
     }
     // The slice ran out (WSAETIMEDOUT), or an ICMP error of an earlier send was reported
@@ -383,9 +426,10 @@ Handle Win32System::OpenDatagramReceiver(std::uint16_t port) {
   return reinterpret_cast<Handle>(receiver);
 }
 
-bool Win32System::ReceiveDatagram(Handle handle, std::uint32_t timeoutMs, std::string* data) {
+bool Win32System::ReceiveDatagram(Handle handle, std::uint32_t timeoutMs, std::string* data,
+                                  std::string* from) {
   auto* receiver = reinterpret_cast<Receiver*>(handle);
-  return receiver != nullptr && receiver->Take(timeoutMs, data);
+  return receiver != nullptr && receiver->Take(timeoutMs, data, from);
 }
 
 void Win32System::CloseDatagramReceiver(Handle handle) {

@@ -120,7 +120,8 @@ class Win32System : public System {
   bool WriteMailslot(const std::string& path, const std::string& message) override;
   bool SendDatagram(const std::string& host, std::uint16_t port, const std::string& data) override;
   Handle OpenDatagramReceiver(std::uint16_t port) override;
-  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data) override;
+  bool ReceiveDatagram(Handle receiver, std::uint32_t timeoutMs, std::string* data,
+                       std::string* from = nullptr) override;
   void CloseDatagramReceiver(Handle receiver) override;
   std::optional<ConsoleArea> OutputConsole() override;
   bool DrawConsole(const std::vector<std::string>& lines) override;

@@ -81,8 +81,8 @@ TEST_F(SyncContract, MailslotCarriesMessagesInOrder) {
 }
 
 // A receiver takes the datagrams sent to its port of this machine, named by address or by
-// name, in order; a second receiver of the port is refused with WSAEADDRINUSE. The port is
-// one for the whole machine, so the case looks for a free one.
+// name, in order, each with the address it came from; a second receiver of the port is refused with
+// WSAEADDRINUSE. The port is one for the whole machine, so the case looks for a free one.
 TEST_F(SyncContract, DatagramsReachTheReceiverOfTheirPort) {
   os::Handle receiver = 0;
   std::uint16_t portNumber = 0;
@@ -97,8 +97,10 @@ TEST_F(SyncContract, DatagramsReachTheReceiverOfTheirPort) {
   EXPECT_EQ(port().LastError(), 10048u);  // WSAEADDRINUSE
   EXPECT_TRUE(port().SendDatagram("127.0.0.1", portNumber, "first"));
   EXPECT_TRUE(port().SendDatagram("localhost", portNumber, std::string("sec\0nd", 6)));
-  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
+  std::string from;
+  EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data, &from));
   EXPECT_EQ(data, "first");
+  EXPECT_EQ(from, "127.0.0.1");  // the sender's address, as text
   EXPECT_TRUE(port().ReceiveDatagram(receiver, 2000, &data));
   EXPECT_EQ(data, std::string("sec\0nd", 6));
   EXPECT_FALSE(port().ReceiveDatagram(receiver, 0, &data));

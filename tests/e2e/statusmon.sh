@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # statusmon.exe prints each message on the slot as one line, the undecodable ones raw,
-# and ends after --count messages or --idle-exit milliseconds.
+# and ends after --count messages or --idle-exit milliseconds; --help lists its options on
+# standard output.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 
@@ -26,3 +27,9 @@ e2e_expect_statusmon_exit
 
 e2e_start_statusmon --idle-exit 500
 e2e_expect_statusmon_exit
+
+help=$(e2e_wine "$E2E_TIMEOUT" "$STATUSMON_EXE" --help | tr -d '\r') ||
+  e2e_fail "statusmon --help failed"
+for option in --until-quiet --expect --stale --allow --from; do
+  grep -q -- "^  $option " <<<"$help" || e2e_fail "statusmon --help does not list $option: $help"
+done

@@ -4,7 +4,11 @@
 # with crafted datagrams of other computers, hostile ones among them, and a computer of the
 # push that never reports. Its --json lines and summary and its exit code under
 # --until-quiet are checked; then its live table is captured from a console (kept as the
-# artefact statusmon-console.txt).
+# artefact statusmon-console.txt). Last, a push of 500 computers over UDP from the Linux
+# side, some failed by two texts, some still running, some installed after a failed step,
+# two silent and two not on the list, captured in a larger console when the monitor ends
+# (statusmon-push500-console.txt): the failures grouped by their text, the running ones
+# marked stale, the title and summary on top.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 CONSOLECAP_EXE="${CONSOLECAP_EXE:-$E2E_TOOLS/consolecap.exe}"
@@ -136,7 +140,7 @@ e2e_require_file consolecap.exe "$CONSOLECAP_EXE"
 capture="$E2E_WORK/console.txt"
 statusmon_win=$(e2e_wine "$E2E_TIMEOUT" winepath -w "$STATUSMON_EXE" | tr -d '\r')
 e2e_wine $((E2E_TIMEOUT * 2)) "$CONSOLECAP_EXE" "$(e2e_wine "$E2E_TIMEOUT" winepath -w "$capture" | tr -d '\r')" \
-  100 16 "\"$statusmon_win\" --port 0 --until-quiet 10 --expect C:\\media\\push.txt" \
+  140 16 "\"$statusmon_win\" --port 0 --until-quiet 10 --expect C:\\media\\push.txt" \
   >"$E2E_WORK/consolecap.out" 2>"$E2E_WORK/consolecap.err" &
 consolecap_pid=$!
 e2e_wait_for "statusmon to listen in its console" grep -q "listening on" "$E2E_WORK/consolecap.err" ||
@@ -157,9 +161,85 @@ e2e_log "the console showed:"$'\n'"$(cat "$capture")"
 for line in '^statusmon on \\\\\.\\mailslot\\SetupStatus \| 7 messages, 1 unreadable$' \
   '^3 machines: 0 running, 1 installed, 1 restart needed, 1 failed; 1 not reported$' \
   '^last unreadable, [0-9]+s ago: cut, 18 bytes: SETUPSTATUS\\t1\\tT\\t26$' \
-  '^PUSH02 +26 failed +[0-9:]{8} [0-9]+s +failed +Installation failure\.$' \
+  '^1 x Installation failure\. Please check setup log file C:\\TEMP\\agent\.log for detailed information\.$' \
+  '^     PUSH02$' \
+  '^COMPUTER +ADDRESS +STATUS +STARTED +LAST +TOOK +OUTCOME +MISSING +PRODUCT / TEXT$' \
   '^PUSH05 +not reported$' \
-  '^PUSH03 +30 restart needed +[0-9:]{8} [0-9]+s +restart needed +ZODIDEZ: Restart need$' \
-  '^PUSH01 +4 installed +[0-9:]{8} [0-9]+s +installed$'; do
+  '^PUSH03 +mailslot +30 restart needed +[0-9:]{8} [0-9]+s +[0-9]+s +restart needed +ZODIDEZ: Restart needed$' \
+  '^PUSH01 +mailslot +4 installed +[0-9:]{8} [0-9]+s +[0-9]+s +installed$'; do
   grep -qE -- "$line" "$capture" || e2e_fail "the console shows no line matching /$line/"
+done
+
+# --- A push of 500 computers: failures grouped by their text, the silent ones stale ------------
+port=$(python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
+python3 -c 'import sys
+sys.stdout.write("".join("PC%03d\r\n" % i for i in range(1, 501)))' >"$(e2e_drive_c)/media/push500.txt"
+capture500="$E2E_WORK/console500.txt"
+: >"$E2E_WORK/consolecap.err"
+# Quiet for 5 s at the end, stale after 3 s: every computer still running when the monitor
+# ends has been silent longer than that, however slowly the machine ran.
+e2e_wine $((E2E_TIMEOUT * 2)) "$CONSOLECAP_EXE" "$(e2e_wine "$E2E_TIMEOUT" winepath -w "$capture500" | tr -d '\r')" \
+  160 50 "\"$statusmon_win\" --port $port --until-quiet 5 --stale 3 --expect C:\\media\\push500.txt" \
+  >"$E2E_WORK/consolecap.out" 2>"$E2E_WORK/consolecap.err" &
+consolecap_pid=$!
+e2e_wait_for "statusmon to listen in its console" grep -q "listening on" "$E2E_WORK/consolecap.err" ||
+  e2e_fail "statusmon did not start in a console: $(cat "$E2E_WORK/consolecap.err")"
+# PC001-PC015 fail with one text, PC016-PC020 with another, PC021-PC030 are still running,
+# PC031-PC033 install after a component failed, PC499 and PC500 never report, PC007 names
+# itself with its domain, and OTHER1 and OTHER2 are not on the list. Numbered messages: none
+# goes missing.
+python3 - "$port" <<'PY'
+import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sent = 0
+def send(sender, run, sequence, code, level, text=""):
+    global sent
+    form = "T" if text else "S"
+    text = text.replace("\\", "\\\\")  # the layout's escape of a backslash
+    s.sendto("\t".join(["SETUPSTATUS", "2", form, str(code), str(level), "", "", text, "0", "0",
+                        sender, run, str(sequence)]).encode(), ("127.0.0.1", int(sys.argv[1])))
+    sent += 1
+    if sent % 200 == 0:
+        time.sleep(0.05)  # a push's pace, well below what the monitor takes
+failure = "Installation failure. Please check setup log file C:\\TEMP\\agent.log for detailed information."
+for i in range(1, 499):
+    name, run = "PC%03d" % i, "%08x" % i
+    if i == 7:
+        name += ".corp.example"
+    if i <= 15:
+        steps = [(5, 1, ""), (26, 3, failure)]
+    elif i <= 20:
+        steps = [(26, 3, "Setup cannot continue")]
+    elif i <= 30:
+        steps = [(5, 1, "")]
+    elif i <= 33:
+        steps = [(29, 1, ""), (26, 3, "Component setup failed"), (5, 1, ""), (4, 2, "")]
+    else:
+        steps = [(5, 1, ""), (4, 2, "")]
+    for sequence, (code, level, text) in enumerate(steps, 1):
+        send(name, run, sequence, code, level, text)
+for name in ("OTHER1", "OTHER2"):
+    send(name, "0000ffff", 1, 4, 2)
+PY
+wait "$consolecap_pid" || e2e_fail "consolecap failed: $(cat "$E2E_WORK/consolecap.err")"
+grep -qx 'exit=3' <(tr -d '\r' <"$E2E_WORK/consolecap.out") ||
+  e2e_fail "statusmon of 500 in a console: $(cat "$E2E_WORK/consolecap.out")"
+cp "$capture500" "$ARTEFACTS/statusmon-push500-console.txt"
+e2e_log "the console of 500 showed:"$'\n'"$(cat "$capture500")"
+for line in "^statusmon on .* and UDP port $port \\| 989 messages, 0 unreadable$" \
+  '^500 machines: 10 running \(10 stale\), 470 installed, 0 restart needed, 20 failed; 3 installed with failed steps; 2 not reported; 2 not expected$' \
+  '^15 x Installation failure\. Please check setup log file C:\\TEMP\\agent\.log for detailed information\.$' \
+  '^     PC001 PC002 PC003 PC004 PC005 PC006 PC007\.corp\.example PC008 PC009 PC010 PC011 PC012 PC013 PC014 PC015$' \
+  '^5 x Setup cannot continue$' \
+  '^     PC016 PC017 PC018 PC019 PC020$' \
+  '^PC021 +127\.0\.0\.1 +5 installer started +[0-9:]{8} [0-9]+s +0s +running, stale$' \
+  '^PC030 +127\.0\.0\.1 +5 installer started +[0-9:]{8} [0-9]+s +0s +running, stale$' \
+  '^PC499 +not reported$' \
+  '^PC031 +127\.0\.0\.1 +4 installed +[0-9:]{8} [0-9]+s +[0-9]+s +installed, 1 step failed +' \
+  '^OTHER1 +127\.0\.0\.1 +4 installed .* \[not expected\]$' \
+  '^\.\.\. [0-9]+ more$'; do
+  grep -qE -- "$line" "$capture500" || e2e_fail "the console of 500 shows no line matching /$line/"
 done

@@ -3,7 +3,9 @@
 # to statusmon.exe on the loopback, named by address (/r127.0.0.1:PORT) and by name
 # (/rlocalhost:PORT); a failure text of 519 bytes arrives cut to fit the 424 bytes of a
 # message for another computer; a sender whose messages were dropped on purpose shows as
-# incomplete and fails --until-quiet.
+# incomplete and fails --until-quiet. A datagram made on the Linux side from another address
+# of the loopback, saying that a computer which failed is installed, changes nothing but is
+# flagged, and fails the verdict too.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 
@@ -33,18 +35,21 @@ medium() {
   echo 0 >"$MEDIUM_DIR/exitcode.txt"
 }
 
-# Sends numbered status messages of a computer that is not there, over UDP from Linux.
-send_numbered() {
+# Sends numbered status messages of a computer that is not there, over UDP from Linux, from
+# the loopback address SOURCE (Linux answers to every 127.x.y.z).
+send_numbered_from() {
   python3 - "$port" "$@" <<'PY'
 import socket, sys
-port, sender, run = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+port, source, sender, run = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-for item in sys.argv[4:]:
+s.bind((source, 0))
+for item in sys.argv[5:]:
     sequence, code, level = item.split(":")
     s.sendto(f"SETUPSTATUS\t2\tS\t{code}\t{level}\t\t\t\t0\t0\t{sender}\t{run}\t{sequence}".encode(),
              ("127.0.0.1", port))
 PY
 }
+send_numbered() { send_numbered_from 127.0.0.1 "$@"; }
 
 e2e_start_statusmon --json --until-quiet 10 --port "$port"
 grep -q "listening on .* and UDP port $port" "$E2E_STATUS_ERR" ||
@@ -57,6 +62,9 @@ e2e_run_setup /q "/rlocalhost:$port"
 e2e_expect_exit 0
 # Message 3 of LOSSY was dropped on purpose.
 send_numbered LOSSY e2e00001 1:5:1 2:38:1 4:4:2
+# FAILING failed; then someone else says it installed.
+send_numbered FAILING e2e00002 1:5:1 2:26:3
+send_numbered_from 127.0.0.2 FAILING e2e00002 3:4:2
 
 e2e_wait_for "statusmon to end" e2e_statusmon_exited || e2e_fail "statusmon still runs"
 rc=0
@@ -65,6 +73,8 @@ E2E_STATUSMON_PID=""
 [ "$rc" = 3 ] || e2e_fail "statusmon exit code $rc with a message missing, expected 3"
 grep -q "statusmon: 1 message missing, 1 computer incomplete" "$E2E_STATUS_ERR" ||
   e2e_fail "statusmon does not say what went missing: $(cat "$E2E_STATUS_ERR")"
+grep -q "statusmon: 1 computer reported from a second address" "$E2E_STATUS_ERR" ||
+  e2e_fail "statusmon does not flag the spoofed datagram: $(cat "$E2E_STATUS_ERR")"
 
 python3 - "$E2E_STATUS_OUT" "$(e2e_computer_name)" "$failure_text" <<'PY' ||
 import json, sys
@@ -102,6 +112,12 @@ machine = {m["computer"]: m for m in summary["machines"]}
 assert machine[own]["missing"] == 0 and machine[own]["state"] == "installed", machine[own]
 assert machine["LOSSY"]["missing"] == 1 and machine["LOSSY"]["state"] == "installed", machine
 assert summary["missing"] == 1 and summary["incomplete"] == 1 and summary["ok"] is False, summary
+failing = machine["FAILING"]
+assert failing["state"] == "failed" and failing["address"] == "127.0.0.1", failing
+assert failing["other_address"] == "127.0.0.2" and failing["other_messages"] == 1, failing
+assert summary["second_address"] == 1, summary
+spoof = [m for m in messages if m.get("computer") == "FAILING" and m["code"] == 4][0]
+assert spoof["from"] == "127.0.0.2" and spoof["ignored"] == "second address", spoof
 assert all(m["time"].endswith("Z") and len(m["time"]) == 20 for m in messages), messages[0]
 PY
   e2e_fail "statusmon's JSON lines fail the checks above; they were:"$'\n'"$(cat "$E2E_STATUS_OUT")"

@@ -80,6 +80,21 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
   return matched;
 }
 
+// The warning is shown even in quiet runs, so that a user at the machine learns why nothing
+// was installed; there it closes itself after a while, as if OK had been pressed, so that
+// an unattended run ends on its own instead of holding the product's guard.
+void ShowBlockWarning(const std::string& text, const std::string& productName) {
+  os::System& sys = os::sys();
+  constexpr std::uint32_t kFlags = os::kMbOk | os::kMbIconWarning;
+  if (!Ctx().quiet) {
+    sys.MessageBox(0, text, productName, kFlags);
+  } else if (sys.MessageBoxTimed(0, text, productName, kFlags, kQuietBoxTimeoutMs) ==
+             os::kIdTimedOut) {
+    app::WriteSetupLog("CheckBlockRules - the warning closed itself after %s seconds",
+                       std::to_string(kQuietBoxTimeoutMs / 1000));
+  }
+}
+
 }  // namespace
 
 int CheckBlockRules(const std::string& productName) {
@@ -97,11 +112,13 @@ int CheckBlockRules(const std::string& productName) {
       std::string text =
           fw::FormatText(GetMessageTextByKey(rule.messageKey), {found, productName, found});
       // A pushed install tells its master setup; any other run shows the warning, quiet
-      // or not, where someone can see it.
-      if (c.masterSetup)
+      // or not, where someone can see it, and tells a status host.
+      if (c.masterSetup) {
         app::ReportToMaster(cls::kStatusFailed, cls::kLevelError, text);
-      else if (!app::InformUnseen("CheckBlockRules", text, true))
-        os::sys().MessageBox(0, text, productName, os::kMbOk | os::kMbIconWarning);
+      } else if (!app::InformUnseen("CheckBlockRules", text, true)) {
+        ShowBlockWarning(text, productName);
+        app::ReportFailure(text);
+      }
     }
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/status_report.h"
 
 namespace app {
 
@@ -120,6 +121,7 @@ std::uint32_t FinishRun() {
   std::uint32_t code =
       ExitCodeFor(c.ending, c.exitCode, c.rebootNeeded != 0, c.restartStarted != 0);
   WriteSetupLog("Setup ends - %s", DescribeEnding(code));
+  ReportEndingIfUntold();
   return code;
 }
 

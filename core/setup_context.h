@@ -41,6 +41,7 @@ struct SetupContext {
   std::int32_t restartStarted = 0;
   std::uint32_t exitCode = 0;  // the last installer's own (product or engine setup)
   Ending ending = Ending::kUnfinished;
+  bool endingReported = false;     // a status that tells how the run ended went out
   bool ownersNotKeptTold = false;  // the setup log said that a file system keeps no owners
   bool icfCopied = false;          // this run copied the medium's setup.icf to TEMP
 };

@@ -3,11 +3,23 @@
 #include "cls/remote_mailslot.h"
 #include "core/catalogue.h"
 #include "core/setup_context.h"
+#include "fw/text.h"
 #include "medium/medium.h"
 
 namespace app {
 
 namespace {
+
+// The statuses that tell how the run ended.
+bool IsClosing(cls::StatusCode code) {
+  return code == cls::kStatusInstalled || code == cls::kStatusFailed ||
+         code == cls::kStatusRestartNeeded;
+}
+
+void NoteClosing(cls::StatusCode code) {
+  SetupContext& c = Ctx();
+  if (IsClosing(code) && (c.masterSetup || c.remoteStatus)) c.endingReported = true;
+}
 
 void SendToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
   const SetupContext& c = Ctx();
@@ -28,6 +40,7 @@ void SendToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
 void Report(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
             HostForm hostForm) {
   const SetupContext& c = Ctx();
+  NoteClosing(code);
   if (c.masterSetup)
     SendToMaster(code, level, text);
   else if (c.remoteStatus)
@@ -36,12 +49,15 @@ void Report(cls::StatusCode code, cls::StatusLevel level, const std::string& tex
 
 void ReportToBoth(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
                   HostForm hostForm) {
-  ReportToMaster(code, level, text);
+  NoteClosing(code);
+  if (Ctx().masterSetup) SendToMaster(code, level, text);
   ReportToHost(code, level, hostForm, text);
 }
 
 void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
-  if (Ctx().masterSetup) SendToMaster(code, level, text);
+  if (!Ctx().masterSetup) return;
+  NoteClosing(code);
+  SendToMaster(code, level, text);
 }
 
 void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
@@ -53,6 +69,17 @@ void ReportFailure(std::string text) {
   const SetupContext& c = Ctx();
   if (!c.masterSetup && c.remoteStatus && text.empty()) text = GetMessageText(kMsgFailureReport);
   Report(cls::kStatusFailed, cls::kLevelError, text, HostForm::kText);
+}
+
+void ReportEndingIfUntold() {
+  const SetupContext& c = Ctx();
+  if (c.endingReported || !(c.masterSetup || c.remoteStatus)) return;
+  const std::uint32_t code = OutcomeOf(c.ending).exitCode;
+  if (c.ending != Ending::kInstallerRan && KindOf(code) == CodeKind::kSoftReboot)
+    Report(cls::kStatusRestartNeeded, cls::kLevelDone,
+           fw::FormatText(GetMessageText(kMsgRestartReport)), HostForm::kShort);
+  else
+    Report(cls::kStatusFailed, cls::kLevelError, OutcomeOf(c.ending).what, HostForm::kText);
 }
 
 }  // namespace app

@@ -23,11 +23,17 @@ void ReportToBoth(cls::StatusCode code, cls::StatusLevel level, const std::strin
                   HostForm hostForm);
 // Only the master setup hears it (nothing without one).
 void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text);
-// Only a status host hears it (nothing without one).
+// Only a status host hears it (nothing without one). A step's own status: it never counts
+// as the run's last word, which the other forms give.
 void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
                   const std::string& text = std::string());
 
 // A failure by the usual rule; a status host told no text gets the catalogue's message 9.
 void ReportFailure(std::string text);
+
+// Whoever follows the run hears how it ended: an ending that sent no closing status of its
+// own (installed, failed or restart needed) sends one as the run ends, the failure form with
+// the ending's text, or the restart form for an ending that waits for a restart.
+void ReportEndingIfUntold();
 
 }  // namespace app

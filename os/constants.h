@@ -115,6 +115,7 @@ enum : int {
   kIdCancel = 2,
   kIdYes = 6,
   kIdNo = 7,
+  kIdTimedOut = 32000,  // a box that closed itself when its time was up
 };
 
 // Version platform ids.

@@ -233,6 +233,10 @@ class System {
   // --- Messages and message boxes ----------------------------------------------------
   virtual int MessageBox(Handle owner, const std::string& text, const std::string& caption,
                          std::uint32_t flags) = 0;
+  // As MessageBox, but the box closes itself after timeoutMs when no one has answered it,
+  // and then answers kIdTimedOut.
+  virtual int MessageBoxTimed(Handle owner, const std::string& text, const std::string& caption,
+                              std::uint32_t flags, std::uint32_t timeoutMs) = 0;
   // Runs the calling thread's message loop until a quit message; answers its code.
   virtual int RunMessageLoop() = 0;
   virtual void PostQuitMessage(int code) = 0;

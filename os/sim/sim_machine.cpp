@@ -341,6 +341,30 @@ void SimMachine::SetPrivilegeAvailable(const std::string& name, bool available) 
 
 // --- Message boxes, requests and what was recorded ---------------------------------------
 
+// A queued kIdTimedOut stands for no one answering: the box waits its time on the virtual
+// clock, then closes itself.
+int SimMachine::MessageBoxTimed(Handle owner, const std::string& text, const std::string& caption,
+                                std::uint32_t flags, std::uint32_t timeoutMs) {
+  bool noOneAnswers = false;
+  {
+    std::lock_guard<std::mutex> lock(state_->mu);
+    SimState& s = *state_;
+    if (!s.boxAnswers.empty() && s.boxAnswers.front() == kIdTimedOut) {
+      s.boxAnswers.pop_front();
+      s.boxes.push_back(SimMessageBox{text, caption, flags, owner, kIdTimedOut, timeoutMs});
+      noOneAnswers = true;
+    }
+  }
+  if (noOneAnswers) {
+    Sleep(timeoutMs);
+    return kIdTimedOut;
+  }
+  int answer = MessageBox(owner, text, caption, flags);
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->boxes.back().timeoutMs = timeoutMs;
+  return answer;
+}
+
 void SimMachine::QueueMessageBoxAnswer(int answer) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->boxAnswers.push_back(answer);

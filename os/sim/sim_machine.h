@@ -63,6 +63,7 @@ struct SimMessageBox {
   std::uint32_t flags = 0;
   Handle owner = 0;
   int answer = 0;
+  std::uint32_t timeoutMs = 0;  // a box that closes itself: after this time
 };
 
 struct SimMailslotMessage {
@@ -364,6 +365,8 @@ class SimMachine : public System, public UiPort {
   Handle CreateMutex(const std::string& name, bool initialOwner) override;
   Handle CreateEvent(bool manualReset, bool initialState) override;
   bool SetEvent(Handle event) override;
+  int MessageBoxTimed(Handle owner, const std::string& text, const std::string& caption,
+                      std::uint32_t flags, std::uint32_t timeoutMs) override;
   int MessageBox(Handle owner, const std::string& text, const std::string& caption,
                  std::uint32_t flags) override;
   int RunMessageLoop() override;

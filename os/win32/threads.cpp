@@ -17,6 +17,23 @@ DWORD WINAPI RunThreadBody(void* parameter) {
   return (*body)();
 }
 
+// The thread's own message box (a dialog of class #32770) is ended as if answered.
+BOOL CALLBACK EndThreadsMessageBox(HWND window, LPARAM) {
+  char className[16] = {};
+  if (::GetClassNameA(window, className, sizeof className) == 6 &&
+      ::lstrcmpA(className, "#32770") == 0) {
+    ::EndDialog(window, kIdTimedOut);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A thread timer: the message box's own loop dispatches it on the thread that shows the box.
+VOID CALLBACK TimeUpForMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  ::EnumThreadWindows(::GetCurrentThreadId(), EndThreadsMessageBox, 0);
+}
+
 }  // namespace
 
 std::uint32_t Win32System::WaitForSingleObject(Handle object, std::uint32_t timeoutMs) {
@@ -71,6 +88,14 @@ bool Win32System::SetEvent(Handle event) { return ::SetEvent(ToWin(event)) != FA
 int Win32System::MessageBox(Handle owner, const std::string& text, const std::string& caption,
                             std::uint32_t flags) {
   return ::MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), flags);
+}
+
+int Win32System::MessageBoxTimed(Handle owner, const std::string& text, const std::string& caption,
+                                 std::uint32_t flags, std::uint32_t timeoutMs) {
+  UINT_PTR timer = ::SetTimer(nullptr, 0, timeoutMs, TimeUpForMessageBox);
+  int answer = ::MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), flags);
+  if (timer != 0) ::KillTimer(nullptr, timer);
+  return answer;
 }
 
 int Win32System::RunMessageLoop() {

@@ -86,6 +86,8 @@ class Win32System : public System {
   bool SetEvent(Handle event) override;
   int MessageBox(Handle owner, const std::string& text, const std::string& caption,
                  std::uint32_t flags) override;
+  int MessageBoxTimed(Handle owner, const std::string& text, const std::string& caption,
+                      std::uint32_t flags, std::uint32_t timeoutMs) override;
   int RunMessageLoop() override;
   void PostQuitMessage(int code) override;
   bool PostThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uintptr_t wParam,

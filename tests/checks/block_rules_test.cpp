@@ -1,3 +1,5 @@
+#include "checks/block_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -177,15 +179,20 @@ TEST_F(BlockRulesTest, RulesAgainstTheRegistry) {
   EXPECT_TRUE(Statuses().empty());
 }
 
+// A master setup gets the warning as its status; every other run shows the box, quiet or
+// not, and a status host hears the warning too. The box of a quiet run closes itself after
+// its time (kQuietBoxTimeoutMs) when no one answers it.
 TEST_F(BlockRulesTest, MasterSetupGetsTheMessageAsStatusOthersSeeTheBox) {
   struct Mode {
     const char* what;
     int quiet, remoteStatus, masterSetup;
     bool box;
+    std::uint32_t boxTimeoutMs;
+    char statusForm;  // 0: no status
   } modes[] = {
-      {"interactive", 0, 0, 0, true},
-      {"quiet with a status host", 1, 1, 0, true},  // the box is shown even when quiet
-      {"master setup", 1, 0, 1, false},
+      {"interactive", 0, 0, 0, true, 0, 0},
+      {"quiet with a status host", 1, 1, 0, true, checks::kQuietBoxTimeoutMs, 'T'},
+      {"master setup", 1, 0, 1, false, 0, 'P'},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.what);
@@ -198,9 +205,10 @@ TEST_F(BlockRulesTest, MasterSetupGetsTheMessageAsStatusOthersSeeTheBox) {
     c.productCode = "ZODIDEZ";
     std::size_t boxesBefore = sim->MessageBoxes().size(), statusesBefore = Statuses().size();
     EXPECT_EQ(Check(Rule(0, "5", "11.0", "BLOCKED"), {{kKeyA, "1", Record(11, 0, 300, 5)}}), 0);
-    EXPECT_EQ(sim->MessageBoxes().size() - boxesBefore, m.box ? 1u : 0u);
+    ASSERT_EQ(sim->MessageBoxes().size() - boxesBefore, m.box ? 1u : 0u);
+    if (m.box) EXPECT_EQ(sim->MessageBoxes().back().timeoutMs, m.boxTimeoutMs);
     std::vector<cls::StatusMessage> statuses = Statuses();
-    if (m.box) {
+    if (m.statusForm == 0) {
       EXPECT_EQ(statuses.size(), statusesBefore);
       continue;
     }
@@ -208,11 +216,32 @@ TEST_F(BlockRulesTest, MasterSetupGetsTheMessageAsStatusOthersSeeTheBox) {
     const cls::StatusMessage& s = statuses.back();
     EXPECT_EQ(s.code, 26u);
     EXPECT_EQ(s.level, 3u);
-    EXPECT_EQ(s.form, 'P');
-    EXPECT_EQ(s.productCode, "ZODIDEZ");
+    EXPECT_EQ(s.form, m.statusForm);
     EXPECT_EQ(s.text, "Version 11.0 of Backup Agent is installed (11.0).");
-    EXPECT_EQ(sim->MailslotMessages().back().path, "\\\\MASTERPC\\mailslot\\SetupStatus");
+    if (m.masterSetup) {
+      EXPECT_EQ(s.productCode, "ZODIDEZ");
+      EXPECT_EQ(sim->MailslotMessages().back().path, "\\\\MASTERPC\\mailslot\\SetupStatus");
+    }
   }
+}
+
+// A quiet run on a visible desktop where no one answers the warning: the box closes itself
+// after its time on the clock, and the run ends as if OK had been pressed.
+TEST_F(BlockRulesTest, QuietWarningNoOneAnswersClosesItselfAndTheRunEnds) {
+  SetupInf(std::string("[Setup]\nProductName=%AGENT%\nMSIPKG=agent.msi\nMultiLanguage=0\n") +
+           "[Upgrade]\nBlockReg0=" + kKeyA +
+           "\nBlockSubtype0=5\nBlockVer0=11.0\nBlockMsgID0=BLOCKED\n");
+  sim->SetRegValue(kKeyA, "1", os::kRegBinary, Record(11, 0, 300, 5));
+  sim->QueueMessageBoxAnswer(os::kIdTimedOut);
+  const std::uint64_t start = sim->NowMs();
+  EXPECT_EQ(RunLauncher("/q"), 1638);
+  EXPECT_EQ(sim->NowMs() - start, checks::kQuietBoxTimeoutMs);
+  ASSERT_EQ(sim->MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim->MessageBoxes()[0].answer, os::kIdTimedOut);
+  std::vector<cls::StatusMessage> statuses = Statuses();
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0].code, 26u);
+  EXPECT_TRUE(sim->Launches().empty());
 }
 
 }  // namespace

@@ -54,6 +54,16 @@ std::string Describe(const std::vector<os::SimMailslotMessage>& messages) {
   return out;
 }
 
+// The last status of a run as "code/level", the database heartbeats left out.
+std::string LastClosingStatus(const std::vector<os::SimMailslotMessage>& messages) {
+  std::string last;
+  for (const os::SimMailslotMessage& m : messages) {
+    std::optional<cls::StatusMessage> s = cls::DecodeStatus(m.data);
+    if (s && s->code != 38) last = std::to_string(s->code) + "/" + std::to_string(s->level);
+  }
+  return last;
+}
+
 // The setup log's lines without their time stamps, apart from the registry grant's.
 std::string LogLines(os::SimMachine& m) {
   std::string log = m.ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or(""), out;
@@ -150,7 +160,7 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
          Inf(m);
          m.HoldMutexElsewhere("Agent");
        },
-       "/q", 1618, "",
+       "/q", 1618, "26/3T[another setup of the product is running] ",
        "CheckSingleInstance - refused: another setup of Agent is running|" + ends +
            "another setup of the product is running; exit code 1618"},
       {"platform refused", Ending::kPlatformRefused, [](os::SimMachine& m) { Inf(m, "Win9x/ME"); },
@@ -163,7 +173,8 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
          m.SetRegValue("SOFTWARE\\Vendor\\Versions", "Agent", os::kRegBinary,
                        std::string(8, '\0') + std::string("\x00\x0B\x2C\x01\x05", 5));
        },
-       "/q", 1638, "", blocked + ends + "a block rule found an installed version; exit code 1638"},
+       "/q", 1638, "26/3T[Version 11.0 of Agent is installed] ",
+       blocked + ends + "a block rule found an installed version; exit code 1638"},
       // No one sees the warning: it goes to the log and the status host instead of waiting.
       {"block rule where no one sees it", Ending::kBlockRule,
        [](os::SimMachine& m) {
@@ -229,11 +240,11 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
        "CallBeforeUpgrade - the upgrade plug-in answered 1603; the setup ends.|" + ends +
            "the upgrade plug-in refused the install; exit code 536870913"},
       {"component needs a restart first", Ending::kRestartBeforeInstall, componentRestart(false),
-       "/q", 536870914, "29/1S 31/2S ",
+       "/q", 536870914, "29/1S 31/2S 30/2S ",
        ends +
            "a component needs a restart before the product can be installed; exit code 536870914"},
       {"component restart started", Ending::kRestartBeforeInstall, componentRestart(true), "/r",
-       1641, "29/1S 31/2S ",
+       1641, "29/1S 31/2S 30/2S ",
        ends + "a component needs a restart before the product can be installed, a restart was "
               "started; exit code 1641"},
       {"no package", Ending::kNoPackage,
@@ -258,7 +269,8 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
          m.WriteFileText(kMedium + "setup.icf", "[SCC]\nLocalKDB=YES\n");
          m.RegisterProgramExitCode(kMedium + "kdb.exe", 0);
        },
-       "/q", 1603, "", ends + "a shared component failed its check; exit code 1603"},
+       "/q", 1603, "26/3T[a shared component failed its check] ",
+       ends + "a shared component failed its check; exit code 1603"},
       {"setup.exe's path longer than its buffer", Ending::kPathTooLong,
        [](os::SimMachine& m) {
          Inf(m);
@@ -273,7 +285,7 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
            "code 1603"},
   };
 
-  std::set<Ending> seen;
+  std::set<Ending> seen, seenWithHost;
   for (const EndingCase& t : cases) {
     SCOPED_TRACE(t.what);
     os::ScopedSimMachine m;
@@ -300,11 +312,22 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
     // A box on a window station no one sees would never be answered.
     if (!m->WindowStationVisible()) EXPECT_TRUE(m->MessageBoxes().empty());
     seen.insert(t.ending);
+    // Whoever follows the run hears how it ended: its last status closes the row.
+    if (app::Ctx().masterSetup || app::Ctx().remoteStatus) {
+      seenWithHost.insert(t.ending);
+      const std::string last = LastClosingStatus(m->MailslotMessages());
+      EXPECT_TRUE(last == "4/2" || last == "26/3" || last == "30/2" || last == "30/3") << last;
+    }
   }
   app::ResetContext();
-  for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o)
-    if (o->ending != Ending::kUnfinished)
-      EXPECT_TRUE(seen.count(o->ending)) << "no case ends with: " << o->what;
+  for (const app::Outcome* o = app::OutcomesBegin(); o != app::OutcomesEnd(); ++o) {
+    if (o->ending == Ending::kUnfinished) continue;
+    EXPECT_TRUE(seen.count(o->ending)) << "no case ends with: " << o->what;
+    // Only an interactive run without a status host copies setup.icf to TEMP.
+    if (o->ending != Ending::kConfigurationNotCopied && o->ending != Ending::kForeignConfiguration)
+      EXPECT_TRUE(seenWithHost.count(o->ending))
+          << "no case with a status host ends with: " << o->what;
+  }
 }
 
 // An installer's 1641 (installed, and it has started the restart itself), from each of the
@@ -321,7 +344,7 @@ TEST(OutcomeTest, AnInstallersStartedRestartIsARestartEverywhere) {
       {"product, status host", "product", "/rhost", "5/1S 30/2S "},
       {"product, master setup", "product", "MASTERSETUP=1 PRODNAME=AGENT",
        "5/1S 30/2P[Restart needed] "},
-      {"component package, status host", "component", "/rhost", "29/1S 31/2S "},
+      {"component package, status host", "component", "/rhost", "29/1S 31/2S 30/2S "},
       {"engine setup, status host", "engine", "/rhost", "27/1S 5/1S 30/2S "},
   };
   for (const Case& t : cases) {

@@ -1,6 +1,7 @@
 // Threads, waits, synchronisation objects, the message loop, window messages and message
 // boxes.
 #include <memory>
+#include <string>
 
 #include "os/win32/win32_api.h"
 
@@ -21,7 +22,7 @@ DWORD WINAPI RunThreadBody(void* parameter) {
 BOOL CALLBACK EndThreadsMessageBox(HWND window, LPARAM) {
   char className[16] = {};
   if (::GetClassNameA(window, className, sizeof className) == 6 &&
-      ::lstrcmpA(className, "#32770") == 0) {
+      std::string(className) == "#32770") {
     ::EndDialog(window, kIdTimedOut);
     return FALSE;
   }

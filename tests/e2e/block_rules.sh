@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A block rule over a REG_BINARY version record in the registry: an interactive run shows
-# the medium's message in a box captioned with the product name and installs nothing; a
+# the medium's message in a box captioned with the product name and installs nothing (a
+# quiet run's box closes itself after 60 s where no one answers it); a
 # master setup gets the message as status 26/3 instead, without a box; both end with exit
 # code 1638; a version that the rule does not name lets the install go on.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
@@ -49,6 +50,18 @@ e2e_expect_exit 1638
 expect_not_installed
 grep -qx "Test Agent" <<<"$WINDOWS_SEEN" ||
   e2e_fail "no box captioned \"Test Agent\"; windows seen: ${WINDOWS_SEEN:-none}"
+
+# Quiet on the visible desktop, and no one presses OK: the box closes itself after 60 s and
+# the run ends as if OK had been pressed, with 1638 and the warning as its status.
+e2e_start_statusmon
+E2E_TIMEOUT=120 e2e_run_setup /q
+e2e_stop_statusmon
+e2e_expect_exit 1638
+expect_not_installed
+grep -qx "Test Agent" <<<"$WINDOWS_SEEN" || e2e_fail "the quiet run showed no box: ${WINDOWS_SEEN:-none}"
+[ "$SETUP_SECONDS" -ge 55 ] && [ "$SETUP_SECONDS" -lt 110 ] ||
+  e2e_fail "the quiet run's box closed after ${SETUP_SECONDS}s, not after its 60 s"
+e2e_expect_status_line "^code=26 level=3 text=\"$BOX_TEXT\""
 
 # Master setup: the same text as a status message with the product code, and no box.
 e2e_start_statusmon

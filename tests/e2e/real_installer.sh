@@ -125,8 +125,13 @@ log_has "/l*v" "$USER_LOG" "TRANSFORMS = 1033.mst"
 [ ! -e "$BARE_LOG" ] || e2e_fail "/l*v: LogFile was written too"
 uninstall
 
-# Interactive: the user chooses Francais in the language dialog.
-rm -f "$BARE_LOG" "$SETUP_LOG"
+# Interactive: the user chooses Francais in the language dialog. The medium's pre-install
+# command reads the run's install configuration file where the medium's programs and the
+# package's custom actions look for it, %TEMP%\setup.icf, and finds the medium's values;
+# the file is gone when the run has ended.
+STEPS=$(unix_path "$TEMP_WIN\sample-steps.log")
+TEMP_ICF=$(unix_path "$TEMP_WIN\setup.icf")
+rm -f "$BARE_LOG" "$SETUP_LOG" "$STEPS" "$TEMP_ICF"
 pick() {
   e2e_wine "$E2E_TIMEOUT" "$DLGPICK_EXE" "Choose Setup Language" --select 1 --sleep 300 \
     --press 1 --wait-gone 5000 | tr -d '\r'
@@ -140,4 +145,6 @@ installed "interactive" 1036
 log_has "interactive" "$SETUP_LOG" "interactive run"
 log_has "interactive" "$SETUP_LOG" "SettleLanguage - language 1036"
 log_has "interactive" "$BARE_LOG" "TRANSFORMS = 1036.mst"
+log_has "interactive" "$STEPS" 'steplog /pre-install; %TEMP%\setup.icf LanguageID=1033'
+[ ! -e "$TEMP_ICF" ] || e2e_fail "interactive: %TEMP%\setup.icf stayed after the run"
 uninstall

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One setup of a product at a time: a second setup.exe started while the first waits in its
 # installer ends at once with exit code 1618 (retry later) without running the installer
-# (quiet) or after showing message 9014 (interactive); one started after the first has
-# ended runs.
+# (quiet; a status host hears the reason over UDP) or after showing message 9014
+# (interactive); one started after the first has ended runs.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 e2e_new_medium
@@ -37,10 +37,19 @@ if ! first_installer_runs; then
     "$(tail -n 8 "$setup_log" 2>/dev/null | tr -d '\r' | tr '\n' '|')"
 fi
 
-e2e_run_setup /q
+# The second setup tells a status host over UDP why it ended: a push's monitor shows the
+# computer as failed with the reason, not as running or silent.
+port=$(python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
+e2e_start_statusmon --port "$port"
+e2e_run_setup /q "/r127.0.0.1:$port"
+e2e_stop_statusmon
 e2e_expect_exit 1618
 [ "$(runs)" = 1 ] || e2e_fail "a quiet second setup ran the installer"
 [ -z "$WINDOWS_SEEN" ] || e2e_fail "a quiet second setup showed: $WINDOWS_SEEN"
+e2e_expect_status_line '^code=26 level=3 text="another setup of the product is running"'
 
 e2e_run_setup_answering
 e2e_expect_exit 1618

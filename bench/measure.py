@@ -30,8 +30,8 @@ WINDOWS_DLLS = {
 
 TARGET_RATIO = 1.15
 TARGET_CPU_SHARE = 0.005
-# 400 KB read strictly, as 400,000 bytes.
-TARGET_I686_BYTES = 400_000
+# 380 KB read strictly, as 380,000 bytes.
+TARGET_I686_BYTES = 380_000
 TARGET_MEMORY_RATIO = 1.2
 # Starts of each program whose memory memwatch.exe reads; Wine's own share of a process
 # varies by some hundred KiB from one start to the next.
@@ -150,6 +150,15 @@ def handoff_commands(args):
     }
 
 
+def memory_commands(args):
+    """The hand-off's programs, and the floor waiting from a second thread as the launcher's
+    install worker does: what one more thread costs on the system measured (information)."""
+    commands = handoff_commands(args)
+    floor = commands["floor"]
+    commands["floor_thread"] = floor[:1] + ["--thread"] + floor[1:]
+    return commands
+
+
 def measure_handoff(args):
     """Alternates the launcher and the floor, so that load on the machine hits both alike."""
     medium = Path(args.handoff_dir)
@@ -244,9 +253,9 @@ def measure_memory(args):
     as the hand-off does). Under Wine both figures hold Wine's own share of the process,
     alike in the two: the difference is what the launcher itself uses."""
     medium = Path(args.handoff_dir)
-    figures = {"setup": [], "floor": []}
+    figures = {name: [] for name in memory_commands(args)}
     for _ in range(MEMORY_RUNS):
-        for name, command in handoff_commands(args).items():
+        for name, command in memory_commands(args).items():
             done = subprocess.run([args.wine, args.memwatch] + command, cwd=medium,
                                   capture_output=True, text=True)
             values = dict(item.split("=", 1) for item in done.stdout.split())
@@ -262,6 +271,7 @@ def memory_rows(figures, build):
     for index, what in ((0, "private bytes"), (1, "peak working set")):
         setup = statistics.median(f[index] for f in figures["setup"])
         floor = statistics.median(f[index] for f in figures["floor"])
+        threaded = statistics.median(f[index] for f in figures["floor_thread"])
         ratio = setup / floor
         rows += [
             Row(f"memory: {what}, {build} setup.exe (n={MEMORY_RUNS})", mebibytes(setup), "", ""),
@@ -269,6 +279,9 @@ def memory_rows(figures, build):
             Row(f"memory: {what}, the launcher's own (difference)",
                 f"{(setup - floor) / 1024:+,.0f} KiB (ratio {ratio:.3f})",
                 f"ratio <= {TARGET_MEMORY_RATIO}", met(ratio <= TARGET_MEMORY_RATIO)),
+            Row("  of which one more thread, as the floor waiting from a second thread has it",
+                f"{(threaded - floor) / 1024:+,.0f} KiB ({mebibytes(threaded)}; ratio "
+                f"{threaded / floor:.3f})", "(information)", ""),
         ]
     return rows
 
@@ -373,6 +386,13 @@ def size_rows(label, program, objdump, limit):
 # --- the table -------------------------------------------------------------------------------
 
 
+def load_row(when):
+    """The machine's load average beside the figures: the timed ones depend on it."""
+    one, five, fifteen = os.getloadavg()
+    return Row(f"machine load {when} (load average, 1/5/15 min; {os.cpu_count()} processors)",
+               f"{one:.2f} / {five:.2f} / {fifteen:.2f}", "(information)", "")
+
+
 def print_table(rows):
     headers = Row("figure", "value", "target", "")
     widths = [max(len(getattr(r, f)) for r in [headers] + rows)
@@ -405,10 +425,11 @@ def main():
     parser.add_argument("--only", choices=["statusmon"])
     args = parser.parse_args()
 
+    started = load_row("at the start")
     monitor = statusmon_rows(Row, met, args.wine, args.statusmon, args.statusflood,
                              Path(args.workdir) / "statusmon")
     if args.only == "statusmon":
-        print_table(monitor)
+        print_table([started] + monitor + [load_row("at the end")])
         return
     build = timed_build(args)
     rows = handoff_rows(measure_handoff(args), build)
@@ -416,7 +437,7 @@ def main():
     rows += wait_rows(args, build)
     rows += size_rows("i686", args.setup_i686, args.objdump_i686, TARGET_I686_BYTES)
     rows += size_rows("x64", args.setup_x64, args.objdump_x64, 0)
-    print_table(rows + monitor)
+    print_table([started] + rows + monitor + [load_row("at the end")])
 
 
 if __name__ == "__main__":

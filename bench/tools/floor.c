@@ -3,7 +3,12 @@
  * arguments the way setup.exe starts the installer (detached, handles inherited), waits for
  * it and exits with its exit code.
  *
- *   floor.exe PROGRAM [ARGS...]
+ *   floor.exe [--thread] PROGRAM [ARGS...]
+ *
+ * --thread: starts and waits for the program from a second thread, as the launcher's
+ * install worker does, while the first waits for that thread. Only the memory figures use
+ * it, for information: what one more thread costs the process on the system measured
+ * (under Wine, each thread's stack pages), beside the launcher's figure.
  */
 #include <string.h>
 #include <windows.h>
@@ -21,14 +26,8 @@ static HWND CreateHiddenWindow(HINSTANCE instance) {
                        CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, instance, NULL);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
-  (void)previous;
-  (void)commandLine;
-  (void)show;
-  HWND window = CreateHiddenWindow(instance);
-  if (window == NULL) return 2;
-
-  char* program = SkipWord(GetCommandLineA());
+/* Starts the command line and waits for it: its exit code, 3 when it cannot start. */
+static DWORD RunAndWait(char* program) {
   STARTUPINFOA startup;
   PROCESS_INFORMATION process;
   memset(&startup, 0, sizeof startup);
@@ -41,6 +40,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
+  return code;
+}
+
+static DWORD WINAPI RunAndWaitThread(void* program) { return RunAndWait((char*)program); }
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+  (void)previous;
+  (void)commandLine;
+  (void)show;
+  HWND window = CreateHiddenWindow(instance);
+  if (window == NULL) return 2;
+
+  char* program = SkipWord(GetCommandLineA());
+  DWORD code;
+  if (strncmp(program, "--thread ", 9) == 0) {
+    HANDLE thread = CreateThread(NULL, 0, RunAndWaitThread, SkipWord(program), 0, NULL);
+    if (thread == NULL) return 4;
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+  } else {
+    code = RunAndWait(program);
+  }
   DestroyWindow(window);
   return (int)code;
 }

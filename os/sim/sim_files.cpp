@@ -77,6 +77,16 @@ OpenFileRec* FileOf(SimState& s, Handle h) {
   return rec->file.get();
 }
 
+// The open file of `h` when it was opened for `access` (kGenericRead or kGenericWrite).
+OpenFileRec* FileOpenedFor(SimState& s, Handle h, std::uint32_t access) {
+  OpenFileRec* open = FileOf(s, h);
+  if (open != nullptr && !(open->access & access)) {
+    SetError(s, kErrorAccessDenied);
+    return nullptr;
+  }
+  return open;
+}
+
 // A name against a pattern of *, ? and other characters, letter case folded.
 bool Matches(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n) {
   if (p == pattern.size()) return n == name.size();
@@ -379,12 +389,8 @@ Handle SimMachine::OpenFileToAppend(const std::string& path, std::uint32_t share
 
 bool SimMachine::ReadFile(Handle file, std::size_t maxBytes, std::string* data) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  OpenFileRec* open = FileOf(*state_, file);
+  OpenFileRec* open = FileOpenedFor(*state_, file, kGenericRead);
   if (open == nullptr) return false;
-  if (!(open->access & kGenericRead)) {
-    SetError(*state_, kErrorAccessDenied);
-    return false;
-  }
   const std::string& content = open->node->data;
   std::string chunk;
   if (open->position < static_cast<std::int64_t>(content.size()))
@@ -396,12 +402,8 @@ bool SimMachine::ReadFile(Handle file, std::size_t maxBytes, std::string* data) 
 
 bool SimMachine::WriteFile(Handle file, const std::string& data) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  OpenFileRec* open = FileOf(*state_, file);
+  OpenFileRec* open = FileOpenedFor(*state_, file, kGenericWrite);
   if (open == nullptr) return false;
-  if (!(open->access & kGenericWrite)) {
-    SetError(*state_, kErrorAccessDenied);
-    return false;
-  }
   const std::string& failing = state_->writesFailTo;
   if (!failing.empty() &&
       Fold(state_->codePage, LastComponent(state_->codePage, open->node->path)) == failing) {
@@ -451,12 +453,8 @@ std::int64_t SimMachine::FileSize(Handle file) {
 
 bool SimMachine::TruncateFile(Handle file) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  OpenFileRec* open = FileOf(*state_, file);
+  OpenFileRec* open = FileOpenedFor(*state_, file, kGenericWrite);
   if (open == nullptr) return false;
-  if (!(open->access & kGenericWrite)) {
-    SetError(*state_, kErrorAccessDenied);
-    return false;
-  }
   open->node->data.clear();
   open->position = 0;
   return true;

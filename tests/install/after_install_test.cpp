@@ -12,8 +12,6 @@ namespace {
 using testing_support::LauncherTest;
 using testing_support::Utf16;
 
-const std::string kInProgress =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
 const std::string kProductLine =
     "Product: QV Norvale Tessmark Backup Agent for Microsoft SharePoint --";
 const std::string kSuccess = "Installation operation completed successfully";
@@ -107,19 +105,11 @@ TEST_F(AfterInstallTest, WaitForTheOtherInstallationThenCheckTheLogTail) {
   for (const LogCase& c : cases) {
     SCOPED_TRACE(c.name);
     sim->WriteFileText(kLog, c.log);
-    sim->MakeRegKey(kInProgress);
     std::uint64_t start = sim->NowMs();
     // The other installation ends after the third poll.
-    os::Handle other = sim->StartThread(
-        [this] {
-          sim->Sleep(1200);
-          sim->DeleteRegKeyTree(kInProgress);
-          return 0u;
-        },
-        0);
+    os::Handle other = StartOtherInstallation(1200);
     EXPECT_EQ(install::WaitCheckInstallStatus(kLog), c.expected);
-    sim->WaitForSingleObject(other, os::kInfinite);
-    sim->CloseHandle(other);
+    JoinOtherInstallation(other);
     EXPECT_EQ(sim->NowMs() - start, 1500u + 1000u);
     EXPECT_TRUE(Logged("WaitCheckInstallStatus - log file " + kLog));
     EXPECT_TRUE(
@@ -135,17 +125,9 @@ TEST_F(AfterInstallTest, LogTailCheckSeesOnlyThisRun) {
   sim->WriteFileText(kLog, earlierRun);
   sim->RegisterProgramExitCode(kSystemMsiexec, 1618);
   // The other installation is seen, and ends while the launcher waits for it.
-  sim->MakeRegKey(kInProgress);
-  os::Handle other = sim->StartThread(
-      [this] {
-        sim->Sleep(1200);
-        sim->DeleteRegKeyTree(kInProgress);
-        return 0u;
-      },
-      0);
+  os::Handle other = StartOtherInstallation(1200);
   EXPECT_EQ(RunLauncher("MASTERSETUP=1 PRODNAME=ZODIDEZ"), 1618);
-  sim->WaitForSingleObject(other, os::kInfinite);
-  sim->CloseHandle(other);
+  JoinOtherInstallation(other);
   const std::string log = sim->ReadFileText(kLog).value_or("");
   EXPECT_EQ(log.rfind("Parameter: MASTERSETUP=1 PRODNAME=ZODIDEZ\n", 0), 0u) << log;
   EXPECT_EQ(log.find(earlierRun), std::string::npos);

@@ -11,8 +11,6 @@ using testing_support::LauncherTest;
 using testing_support::Utf16;
 
 constexpr const char* kRootKey = "SOFTWARE\\Quorvane\\Norvale Tessmark";
-const std::string kInProgress =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
 
 int g_afterUpgradeCalls = 0;
 std::int32_t AfterUpgrade(std::int32_t) {
@@ -184,17 +182,9 @@ TEST_F(InstallResultTest, BusyInstallerEndingInSuccessIsReportedAsSuccess) {
     app::SetupContext& c = app::Ctx();
     c.masterSetup = 1;
     c.productCode = t.productCode;
-    sim->MakeRegKey(kInProgress);
-    os::Handle other = sim->StartThread(
-        [this] {
-          sim->Sleep(1200);
-          sim->DeleteRegKeyTree(kInProgress);
-          return 0u;
-        },
-        0);
+    os::Handle other = StartOtherInstallation(1200);
     RunInstaller(os::kMsiInstallInProgress);
-    sim->WaitForSingleObject(other, os::kInfinite);
-    sim->CloseHandle(other);
+    JoinOtherInstallation(other);
     EXPECT_EQ(Describe(), t.statuses);
     EXPECT_EQ(c.exitCode, os::kMsiInstallInProgress);
   }

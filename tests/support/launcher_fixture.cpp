@@ -35,6 +35,24 @@ int LauncherTest::RunLauncher(const std::string& commandLine) {
   return theApp.Run(commandLine);
 }
 
+os::Handle LauncherTest::StartOtherInstallation(std::uint32_t ms) {
+  static const std::string kInProgress =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
+  sim->MakeRegKey(kInProgress);
+  return sim->StartThread(
+      [this, ms] {
+        sim->Sleep(ms);
+        sim->DeleteRegKeyTree(kInProgress);
+        return 0u;
+      },
+      0);
+}
+
+void LauncherTest::JoinOtherInstallation(os::Handle other) {
+  sim->WaitForSingleObject(other, os::kInfinite);
+  sim->CloseHandle(other);
+}
+
 std::vector<cls::StatusMessage> LauncherTest::Statuses() {
   std::vector<cls::StatusMessage> out;
   for (const os::SimMailslotMessage& m : sim->MailslotMessages())

@@ -32,6 +32,11 @@ class LauncherTest : public ::testing::Test {
   // Runs the whole launcher with the given arguments; answers the process exit code.
   int RunLauncher(const std::string& commandLine);
 
+  // Another installation in progress (the Windows Installer's InProgress key), ended by a
+  // thread of its own after `ms` of the virtual clock; JoinOtherInstallation waits for it.
+  os::Handle StartOtherInstallation(std::uint32_t ms);
+  void JoinOtherInstallation(os::Handle other);
+
   // The status messages written so far, decoded.
   std::vector<cls::StatusMessage> Statuses();
 

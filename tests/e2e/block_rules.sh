@@ -5,7 +5,6 @@
 # master setup gets the message as status 26/3 instead, without a box; both end with exit
 # code 1638; a version that the rule does not name lets the install go on.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
-e2e_written_for_x64_view "the block record in HKLM\\SOFTWARE"
 e2e_start_wine
 e2e_new_medium
 e2e_add_recording_msiexec
@@ -29,13 +28,13 @@ BLOCKED=Version %s of %s is installed; remove %s first.
 INI
 e2e_medium_file setup.icf </dev/null
 
-# setup.exe is a 64-bit program here, so the record goes to the 64-bit view.
+# The record goes to the registry view of the build under test (Wow6432Node for i686).
 KEY='HKLM\SOFTWARE\E2E Vendor\Installed Versions'
 set_record() {
-  e2e_wine "$E2E_TIMEOUT" reg add "$KEY" /v Agent /t REG_BINARY /d "$1" /reg:64 /f >/dev/null ||
+  e2e_wine "$E2E_TIMEOUT" reg add "$KEY" /v Agent /t REG_BINARY /d "$1" "$(e2e_setup_reg_view)" /f >/dev/null ||
     e2e_fail "reg add $KEY failed"
 }
-e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f /reg:64 >/dev/null 2>&1 || true
+e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f "$(e2e_setup_reg_view)" >/dev/null 2>&1 || true
 # 8 bytes that are not examined, minor 0, major 11, build 300 (2C 01), subtype 5.
 set_record 0000000000000000000B2C0105
 BOX_TEXT="Version 11.0 of Test Agent is installed; remove 11.0 first."
@@ -78,4 +77,4 @@ e2e_run_setup /q
 e2e_expect_exit 0
 [ -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "version 10.0 was blocked too"
 
-e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f /reg:64 >/dev/null 2>&1 || true
+e2e_wine "$E2E_TIMEOUT" reg delete "$KEY" /f "$(e2e_setup_reg_view)" >/dev/null 2>&1 || true

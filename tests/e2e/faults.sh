@@ -177,16 +177,7 @@ case_no_setup_inf() {
 
 first_installer_started() { [ "$(installer_runs)" -ge 1 ]; }
 
-# The Linux processes of the Windows program PATTERN (its command line starts with the
-# program) running in this case's prefix.
-prefix_pids() {
-  local pid
-  for pid in $(pgrep -f "$1" || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      echo "$pid"
-  done
-  return 0
-}
+prefix_pids() { e2e_prefix_pids "$@"; }
 
 # The launcher's private folders in TEMP (_SETUP.<n>; not the setup log _SETUP.LOG).
 private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null; }
@@ -228,6 +219,31 @@ case_killed_and_restarted() {
   [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "the TEMP copy of setup.icf stayed"
 }
 
+# The snapshot itself, on a key of its own: a key that appears between two snapshots is
+# nothing lost (reg's error text for the missing key is no content), a value of the 32-bit
+# view that goes is seen.
+case_snapshot_reads_keys() {
+  local SNAPSHOT_KEYS=('HKLM\SOFTWARE\E2ESnapshotProbe') view
+  e2e_log "--- the snapshot: a key that appears, a value that goes"
+  for view in /reg:32 /reg:64; do
+    e2e_wine "$E2E_TIMEOUT" reg delete "${SNAPSHOT_KEYS[0]}" /f "$view" >/dev/null 2>&1 || true
+  done
+  snapshot_take "$E2E_WORK/before"
+  grep -q '^missing' "$E2E_WORK/before" || e2e_fail "the probe key is not recorded as missing"
+  e2e_wine "$E2E_TIMEOUT" reg add "${SNAPSHOT_KEYS[0]}" /v probe /d 1 /f /reg:32 >/dev/null ||
+    e2e_fail "cannot write the probe key"
+  snapshot_take "$E2E_WORK/after"
+  snapshot_expect_nothing_lost "$E2E_WORK/before" "$E2E_WORK/after"
+  grep -q '/reg:32.*probe' "$E2E_WORK/after" || e2e_fail "the snapshot does not read the 32-bit view"
+  e2e_wine "$E2E_TIMEOUT" reg delete "${SNAPSHOT_KEYS[0]}" /f /reg:32 >/dev/null ||
+    e2e_fail "cannot remove the probe key"
+  snapshot_take "$E2E_WORK/gone"
+  if (snapshot_expect_nothing_lost "$E2E_WORK/after" "$E2E_WORK/gone") 2>/dev/null; then
+    e2e_fail "a value that went was not seen"
+  fi
+}
+
+case_snapshot_reads_keys
 case_installer_exit_codes
 case_installer_no_program
 case_plugin_unloadable

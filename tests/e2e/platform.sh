@@ -97,7 +97,14 @@ grep -qx "Install Test Agent" <<<"$WINDOWS_SEEN" ||
 # there; it goes however the case ends, so that no later case runs on a pretended Windows.
 APP_KEY='HKCU\Software\Wine\AppDefaults\setup.exe'
 forget_version() { e2e_wine "$E2E_TIMEOUT" reg delete "$APP_KEY" /f >/dev/null 2>&1 || true; }
-trap 'rc=$?; forget_version; (exit $rc); e2e_cleanup' EXIT
+forget_version_and_clean_up() {
+  local rc=$?
+  set +e  # e2e_cleanup takes the case's exit status from $?
+  forget_version
+  (exit "$rc")
+  e2e_cleanup
+}
+trap forget_version_and_clean_up EXIT
 # (Wine 8.0 knows no "win11": it answers with its default Windows instead.) A server's
 # Windows is told by the product type of the version record.
 for windows in win10:'Windows 10 x64 \(10\.0\.1[0-9]{4}\)' \

@@ -98,10 +98,11 @@ case_plugin_unloadable() {
 # Interactive runs work on a TEMP copy of setup.icf, which holds the medium's passwords:
 # an installer that cannot start and a medium without a package both end without it.
 case_interactive_endings_leave_no_password() {
-  local ending
+  # A password of this run's own: what other cases leave in TEMP is not this case's matter.
+  local ending secret="faults-secret-$RANDOM$RANDOM"
   for ending in "installer cannot start" "no package"; do
     write_medium
-    printf '[Install]\r\nAdminPassword=e2e-secret\r\n' >"$MEDIUM_DIR/setup.icf"
+    printf '[Install]\r\nAdminPassword=%s\r\n' "$secret" >"$MEDIUM_DIR/setup.icf"
     if [ "$ending" = "no package" ]; then
       sed -i '/^MSIPKG=/d' "$MEDIUM_DIR/setup.inf"
     else
@@ -110,8 +111,8 @@ case_interactive_endings_leave_no_password() {
     rm -f "$TEMP_DIR/setup.icf"
     run_case "interactive run, $ending"
     [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "$ending: the TEMP copy of setup.icf is left"
-    if grep -rlaF e2e-secret "$TEMP_DIR" 2>/dev/null | grep -q .; then
-      e2e_fail "$ending: a password is left in TEMP: $(grep -rlaF e2e-secret "$TEMP_DIR")"
+    if grep -rlaF "$secret" "$TEMP_DIR" 2>/dev/null | grep -q .; then
+      e2e_fail "$ending: a password is left in TEMP: $(grep -rlaF "$secret" "$TEMP_DIR")"
     fi
   done
 }
@@ -180,7 +181,7 @@ first_installer_started() { [ "$(installer_runs)" -ge 1 ]; }
 prefix_pids() { e2e_prefix_pids "$@"; }
 
 # The launcher's private folders in TEMP (_SETUP.<n>; not the setup log _SETUP.LOG).
-private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null; }
+private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null | sort; }
 setup_gone() { [ -z "$(prefix_pids '^[^ ]*setup\.exe')" ]; }
 installer_gone() { [ -z "$(prefix_pids '^[^ ]*msiexec\.exe')" ]; }
 
@@ -193,6 +194,9 @@ case_killed_and_restarted() {
   printf '[Install]\r\nLanguageID=1033\r\n' >"$MEDIUM_DIR/setup.icf"
   rm -f "$TEMP_DIR/setup.icf"
   e2e_log "--- launcher killed during the install"
+  # Folders another case left are not this run's.
+  local folders_before
+  folders_before=$(private_folders)
   snapshot_take "$E2E_WORK/before"
   (cd "$MEDIUM_DIR" && SETUP_RECORD_SLEEP_MS=15000 e2e_wine 60 "$RUNEXIT_EXE" \
     --timeout 60000 "$MEDIUM_WIN\\setup.exe" >"$E2E_WORK/killed.txt") &
@@ -215,7 +219,8 @@ case_killed_and_restarted() {
   e2e_expect_exit 0
   expect_installer_runs 2
   # The copy went at the new run's normal end; no private folder was made for it.
-  [ -z "$(private_folders)" ] || e2e_fail "a private folder stayed: $(private_folders)"
+  [ "$(private_folders)" = "$folders_before" ] ||
+    e2e_fail "a private folder stayed: $(comm -13 <(echo "$folders_before") <(private_folders))"
   [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "the TEMP copy of setup.icf stayed"
 }
 

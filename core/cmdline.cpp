@@ -143,7 +143,8 @@ SwitchReading ReadSwitches(const std::string& text) {
     if (IsKeyNoCase(key, 'q') || (it->text.size() == 8 && fw::EqualsNoCase(it->text, "/passive"))) {
       reading.quiet = true;
     } else if (IsKeyNoCase(key, 'l')) {
-      // A later /l replaces an earlier one, as for msiexec.exe: the first seen counts.
+      // A later /l replaces an earlier one, as for msiexec.exe: the first seen going
+      // backwards counts.
       if (!reading.installerLog && it != items.rbegin()) {
         const std::string& next = std::prev(it)->text;
         if (next[0] != '/') reading.installerLogFile = WithoutQuotes(next);

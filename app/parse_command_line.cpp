@@ -90,9 +90,15 @@ void CSetupApp::ParseCommandLine() {
   if (c.masterSetup) c.productCode = ReadProductCode(args);
   if (fw::Contains(args, kOptLocalized)) c.localized = 1;
 
-  if (switches.installerLog)
+  if (switches.installerLog) {
     c.msiLogRequested = 1;
-  else if (ReadMsiLogSetting())
+    // The installer opens a relative name in the folder it starts in, which is this one.
+    std::string full;
+    if (!switches.installerLogFile.empty())
+      c.userLogPath = sys.FullPathName(switches.installerLogFile, fw::kPathBuffer, &full)
+                          ? full
+                          : switches.installerLogFile;
+  } else if (ReadMsiLogSetting())
     c.msiLogRequested = 1;
 
   if (switches.statusHost) {

@@ -225,7 +225,7 @@ void CSetupApp::TitleWithProductName() {
 void CSetupApp::ReportInstallerLogPath() {
   const SetupContext& c = Ctx();
   if (c.msiLogRequested)
-    ReportToMaster(cls::kStatusInstallerLog, cls::kLevelProgress, "\"" + c.msiLogPath + "\"");
+    ReportToMaster(cls::kStatusInstallerLog, cls::kLevelProgress, "\"" + InstallerLogPath() + "\"");
 }
 
 // The language of a multi-language medium: the user's choice, or in a quiet run the

@@ -56,6 +56,55 @@ bool IsWindows64Bit() {
 
 namespace {
 
+// The releases by the version Windows reports, and for NT 10, where one version number
+// covers them all, by the first build of each. Windows tells a program the true version
+// only when its manifest names that Windows as supported (ui/setup.manifest.in names them
+// up to 10 and 11); to others Windows 8.1 and later report 6.2.
+struct Release {
+  std::uint32_t major, minor, firstBuild;
+  bool server;
+  const char* name;
+};
+constexpr Release kReleases[] = {
+    {6, 0, 0, false, "Windows Vista"},
+    {6, 0, 0, true, "Windows Server 2008"},
+    {6, 1, 0, false, "Windows 7"},
+    {6, 1, 0, true, "Windows Server 2008 R2"},
+    {6, 2, 0, false, "Windows 8"},
+    {6, 2, 0, true, "Windows Server 2012"},
+    {6, 3, 0, false, "Windows 8.1"},
+    {6, 3, 0, true, "Windows Server 2012 R2"},
+    {10, 0, 0, false, "Windows 10"},
+    {10, 0, 22000, false, "Windows 11"},
+    {10, 0, 14393, true, "Windows Server 2016"},
+    {10, 0, 17763, true, "Windows Server 2019"},
+    {10, 0, 20348, true, "Windows Server 2022"},
+    {10, 0, 26100, true, "Windows Server 2025"},
+};
+
+}  // namespace
+
+std::string RunningWindowsName() {
+  const os::OsVersion v = os::sys().Version();
+  const bool server = v.productType != os::kProductWorkstation;
+  // A release this table does not know yet still reads truly, by its version number.
+  std::string name = server ? "Windows Server" : "Windows";
+  for (const Release& r : kReleases)
+    if (r.major == v.major && r.minor == v.minor && r.server == server && v.build >= r.firstBuild)
+      name = r.name;
+  std::string bits = "32-bit";
+  if (IsWindows64Bit()) {
+    const int processor = GetProcessorClass();
+    bits = processor == kProcessorX64       ? "x64"
+           : processor == kProcessorItanium ? "Itanium"
+                                            : "64-bit";
+  }
+  return name + " " + bits + " (" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+         std::to_string(v.build) + ")";
+}
+
+namespace {
+
 using app::Ctx;
 using app::GetMessageText;
 using app::ReportFailure;
@@ -98,13 +147,10 @@ int CheckPlatform(const std::string& productName) {
   if (version.platformId != os::kPlatformNt) return 0;
 
   int processor = checks::GetProcessorClass();
-  if (checks::IsOsVersionAtLeast(6, 0, 0)) {
-    if (processor == checks::kProcessorX64) {
-      if (!lists(app::kPlatformVistaAmd64)) return RefusePlatformNamed("Windows VISTA64");
-    } else if (!lists(app::kPlatformVista)) {
-      return RefusePlatformNamed("Windows VISTA32");
-    }
-  }
+  // NT 6.0 and later: the refusal names the Windows that runs (Windows 11 is no "Vista").
+  if (checks::IsOsVersionAtLeast(6, 0, 0) &&
+      !lists(processor == checks::kProcessorX64 ? app::kPlatformVistaAmd64 : app::kPlatformVista))
+    return RefusePlatformNamed(RunningWindowsName());
   if (checks::IsOsVersionAtLeast(5, 1, 0) && checks::IsWindows64Bit()) {
     if (processor == checks::kProcessorOther) return RefusePlatformNamed("current platform");
     if (processor == checks::kProcessorItanium && !lists(app::kPlatformWinXP64))

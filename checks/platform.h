@@ -28,4 +28,9 @@ int GetProcessorClass();
 // True on 64-bit Windows: the 32-bit program folder is registered.
 bool IsWindows64Bit();
 
+// The Windows that runs (NT 6.0 and later), as a refusal names it: its release, its
+// bitness and its version, "Windows 11 x64 (10.0.22631)", "Windows Server 2022 x64
+// (10.0.20348)", "Windows 7 32-bit (6.1.7601)".
+std::string RunningWindowsName();
+
 }  // namespace checks

@@ -1,6 +1,7 @@
 #include "core/cmdline.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "fw/text.h"
@@ -46,6 +47,13 @@ std::string_view SwitchKey(const std::string& item) {
 
 bool IsKeyNoCase(std::string_view key, char lower) {
   return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
+}
+
+std::string WithoutQuotes(const std::string& text) {
+  std::string out;
+  for (char ch : text)
+    if (ch != '"') out += ch;
+  return out;
 }
 
 // Takes [begin, end) and one blank beside it out of the text.
@@ -135,6 +143,12 @@ SwitchReading ReadSwitches(const std::string& text) {
     if (IsKeyNoCase(key, 'q') || (it->text.size() == 8 && fw::EqualsNoCase(it->text, "/passive"))) {
       reading.quiet = true;
     } else if (IsKeyNoCase(key, 'l')) {
+      // A later /l replaces an earlier one, as for msiexec.exe: the first seen going
+      // backwards counts.
+      if (!reading.installerLog && it != items.rbegin()) {
+        const std::string& next = std::prev(it)->text;
+        if (next[0] != '/') reading.installerLogFile = WithoutQuotes(next);
+      }
       reading.installerLog = true;
     } else if (IsKeyNoCase(key, 'r')) {
       // A later /r replaces an earlier one: the first seen going backwards counts.

@@ -52,7 +52,11 @@ class CCmdLineArgs {
 struct SwitchReading {
   bool quiet = false;         // /q followed by anything, /quiet, /passive
   bool installerLog = false;  // /l followed by anything (/l*v, /log)
-  bool statusHost = false;    // /r followed by a host name (may be empty)
+  // The file the installer writes its log to: the word after the last /l switch, as
+  // msiexec.exe takes it (/l*v "C:\Logs\agent.log", /log agent.log), without its quotes;
+  // empty when no word follows or the next one is another switch.
+  std::string installerLogFile;
+  bool statusHost = false;  // /r followed by a host name (may be empty)
   std::string host;
   std::string installerArgs;  // the text without the launcher's own switches
 };

@@ -26,7 +26,11 @@ struct SetupContext {
   std::string productCode;
   std::string commandLine;
   std::string extraMsiArgs;
-  std::string msiLogPath;
+  std::string msiLogPath;  // LogFile's: the launcher writes its Parameter: lines into it
+  // The file the user's own /l switch gives the installer (a full path): the launcher
+  // neither writes into it nor hands it over again; the texts that send someone to the
+  // installer's log name it.
+  std::string userLogPath;
   std::int32_t multiLanguage = 1;
   std::int32_t quiet = 0;
   std::int32_t remoteStatus = 0;

@@ -73,6 +73,11 @@ void WriteMsiLogLine(std::string text) {
   if (!log.empty()) AppendMsiLogLine(log, text);
 }
 
+const std::string& InstallerLogPath() {
+  const SetupContext& c = Ctx();
+  return c.userLogPath.empty() ? c.msiLogPath : c.userLogPath;
+}
+
 void DeleteStaleSetupExeLog() {
   os::System& sys = os::sys();
   std::string stale = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setupexe.log";

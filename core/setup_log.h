@@ -24,6 +24,10 @@ MsiLogAppend AppendMsiLogLine(const std::string& log, const std::string& text);
 // run's.
 MsiLogAppend StartMsiLog(const std::string& log, const std::string& text);
 
+// The log the installer writes, as the texts that send someone to it name it: the file of
+// the user's own /l switch, otherwise LogFile's (empty when there is none).
+const std::string& InstallerLogPath();
+
 // A setupexe.log left in the TEMP folder by earlier setups is removed.
 void DeleteStaleSetupExeLog();
 

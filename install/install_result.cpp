@@ -30,20 +30,27 @@ constexpr const char* kStartFailureAdvice =
 constexpr const char* kMessage10Default =
     "Installation failure.  Please check the setup log for detail.";
 
+// The text that tells why the installer failed. An operator looks the code up, so the text
+// carries it: the system's text with the number beside it ("File not found. (2)"); for a
+// code the system has no text for, message 10 (which names the installer's log) followed
+// by "(error <n>)", or "error <n>" alone when message 10 is empty. 1603, the installer's
+// "fatal error", says nothing that its log does not: message 10 replaces it as it stands.
 std::string FailureTextFor(std::uint32_t code) {
   os::System& sys = os::sys();
   const app::SetupContext& c = app::Ctx();
+  const std::string number = std::to_string(code);
   std::optional<std::string> systemText = fw::SystemErrorText(code);
-  std::string text = systemText.value_or("");
-  if (code == os::kMsiFatalError || !systemText) {
-    std::string message10 =
-        sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
-                          kMessage10Default, fw::kPathBuffer);
-    if (!message10.empty())
-      text = fw::CutToBuffer(fw::FormatText(app::CatalogueLineBreaks(message10), {c.msiLogPath}),
-                             kFormattedText);
-  }
-  return text;
+  if (code != os::kMsiFatalError && systemText)
+    return fw::TrimRight(*systemText) + " (" + number + ")";
+  std::string message10 =
+      sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgInstallFailure),
+                        kMessage10Default, fw::kPathBuffer);
+  if (message10.empty())
+    return systemText ? fw::TrimRight(*systemText) + " (" + number + ")" : "error " + number;
+  return fw::CutToBuffer(
+      fw::FormatText(app::CatalogueLineBreaks(message10), {app::InstallerLogPath()}) +
+          (systemText ? "" : " (error " + number + ")"),
+      kFormattedText);
 }
 
 void ReportOutcome(const WorkerRun& run) {

@@ -125,6 +125,13 @@ enum : std::uint32_t {
   kPlatformNt = 2,
 };
 
+// Product types of the extended version record: a workstation, or one of the servers.
+enum : std::uint8_t {
+  kProductWorkstation = 1,
+  kProductDomainController = 2,
+  kProductServer = 3,
+};
+
 // Thread priorities.
 enum : int {
   kThreadPriorityNormal = 0,

@@ -33,6 +33,8 @@ struct OsVersion {
   std::uint16_t servicePackMajor = 0;
   std::uint16_t servicePackMinor = 0;
   bool extendedQueryWorks = true;  // the query with the service-pack record answers
+  // Workstation or server (kProduct*), from the same record; a workstation when it fails.
+  std::uint8_t productType = kProductWorkstation;
 };
 
 struct ProcessStart {

@@ -77,6 +77,36 @@ e2e_start_wine() {
   E2E_WORK="$(mktemp -d)"
   trap e2e_cleanup EXIT
   e2e_remove_host_ini
+  e2e_wait_for_boot
+}
+
+# The Linux processes of the Windows program PATTERN (a regular expression for the start of
+# its command line) running in this case's prefix.
+e2e_prefix_pids() {
+  local pid
+  for pid in $(pgrep -f "$1" || true); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      echo "$pid"
+  done
+  return 0
+}
+
+e2e_boot_ended() { [ -z "$(e2e_prefix_pids '^[^ ]*wineboot\.exe')" ]; }
+
+# The first program of a Wine server's session starts "wineboot --init", which brings the
+# prefix up to date and writes registry keys (among them HKLM\...\CurrentVersion\RunOnce,
+# which it makes when it is missing), and waits for it, but for 2 minutes at most (5 on the
+# prefix's first start); on a busy or emulated machine the case would then go on while the
+# prefix still changes. A first program here, and the wait for wineboot to end, make the
+# prefix settled before the case looks at it.
+e2e_wait_for_boot() {
+  e2e_wine 600 cmd /c exit 0 >/dev/null 2>&1 || true
+  local waited=0
+  until e2e_boot_ended; do
+    [ "$waited" -lt 600 ] || e2e_fail "Wine's boot of the prefix (wineboot) still runs after 600 s"
+    sleep 1
+    waited=$((waited + 1))
+  done
 }
 
 # The machine a Windows program is built for: i386, x64 or unknown.

@@ -23,6 +23,7 @@ OsVersion Win32System::Version() {
   if (::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended))) {
     version.servicePackMajor = extended.wServicePackMajor;
     version.servicePackMinor = extended.wServicePackMinor;
+    version.productType = extended.wProductType;
   } else {
     version.extendedQueryWorks = false;
   }

@@ -2,6 +2,7 @@
 
 #include "app/setup_app.h"
 #include "core/cmdline.h"
+#include "core/setup_log.h"
 #include "fw/text.h"
 #include "tests/support/launcher_fixture.h"
 
@@ -147,6 +148,26 @@ TEST(SwitchRules, LauncherReadsSwitchesAsTheInstallerDoes) {
   }
 }
 
+// The installer's log is the word after the last /l switch, as msiexec.exe takes it.
+TEST(SwitchRules, InstallerLogFileIsTheWordAfterTheLogSwitch) {
+  struct Case {
+    const char* args;
+    const char* logFile;
+  } cases[] = {
+      {"/l*v \"C:\\my logs\\a.log\" /q", "C:\\my logs\\a.log"},
+      {"/q /L*V x.log", "x.log"},
+      {"/log x.log P=1", "x.log"},
+      {"/l*v first.log /lv second.log", "second.log"},
+      {"/l*v", ""},
+      {"/l*v /qn", ""},  // no file: the next word is a switch
+      {"/q x.log", ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.args);
+    EXPECT_EQ(app::ReadSwitches(t.args).installerLogFile, t.logFile);
+  }
+}
+
 // Every line that carries the arguments masks the values of secrets: by the parts of their
 // names, words split at blanks and tabs, an unclosed quote masked to the end.
 TEST(MaskSecrets, ValuesOfSecretNamesAreMasked) {
@@ -217,6 +238,40 @@ TEST_F(CommandLineTest, LogSwitchWithLogFileKeyAsksForNoLogPath) {
   Parse("/l");
   EXPECT_EQ(app::Ctx().msiLogRequested, 1);
   EXPECT_EQ(app::Ctx().msiLogPath, "");
+}
+
+// The user's own log is named by the texts that send someone to the installer's log, and
+// nothing else changes: LogFile is not used, the launcher writes nothing into the user's
+// file and asks for no second log.
+TEST_F(CommandLineTest, UserLogSwitchNamesTheInstallersLog) {
+  struct Case {
+    const char* args;
+    const char* userLog;
+  } cases[] = {
+      {"/q /l*v C:\\logs\\mine.log", "C:\\logs\\mine.log"},
+      {"/q /l*v \"C:\\my logs\\mine.log\"", "C:\\my logs\\mine.log"},
+      {"/q /log mine.log", "C:\\work\\mine.log"},  // in the folder the installer starts in
+      {"/q /l", ""},
+  };
+  sim->MakeDirectory("C:\\work");
+  ASSERT_TRUE(sim->SetCurrentDirectory("C:\\work"));
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.args);
+    app::ResetContext();
+    SetupInf("[Setup]\nLogFile=agent.log\n");
+    Parse(t.args);
+    const app::SetupContext& c = app::Ctx();
+    EXPECT_EQ(c.userLogPath, t.userLog);
+    EXPECT_EQ(app::InstallerLogPath(), t.userLog);
+    EXPECT_EQ(c.msiLogRequested, 1);
+    EXPECT_EQ(c.msiLogPath, "");
+    EXPECT_FALSE(sim->Exists("C:\\TEMP\\agent.log"));
+    if (*t.userLog) EXPECT_FALSE(sim->Exists(t.userLog));
+  }
+  app::ResetContext();
+  SetupInf("[Setup]\nLogFile=agent.log\n");
+  Parse("/q");
+  EXPECT_EQ(app::InstallerLogPath(), "C:\\TEMP\\agent.log");
 }
 
 TEST_F(CommandLineTest, HostIniNamesTheStatusHostAndIsDeleted) {

@@ -74,6 +74,20 @@ TEST_F(StartupTest, MasterSetupReportsWithItsProductCode) {
   EXPECT_EQ(sim->MailslotMessages()[1].path, "\\\\.\\mailslot\\SetupStatus");  // own name
 }
 
+// With the user's own /l the master setup learns of that log; LogFile is not used.
+TEST_F(StartupTest, MasterSetupLearnsOfTheUsersOwnLog) {
+  SetupInf("[Setup]\nLogFile=C:\\logs\\agent.log\n");
+  SetupRes(kCatalogue);
+  sim->MakeDirectory("C:\\logs");
+  sim->WriteFileText("C:\\m\\setup.icf", "");
+  Run("MASTERSETUP=1 ICFPATH=C:\\m\\setup.icf PRODNAME=ZODIDEZ /l*v C:\\logs\\mine.log");
+  std::vector<cls::StatusMessage> statuses = Statuses();
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses[0].code, 34u);
+  EXPECT_EQ(statuses[0].text, "\"C:\\logs\\mine.log\"");
+  EXPECT_FALSE(sim->Exists("C:\\logs\\agent.log"));
+}
+
 TEST_F(StartupTest, PackageChoiceHandsOverToTheWorker) {
   struct Case {
     const char* inf;

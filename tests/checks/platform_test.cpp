@@ -19,28 +19,39 @@ constexpr const char* kCatalogue =
 constexpr const char* kProduct = "Backup Agent";
 constexpr const char* kTitle = "Install Backup Agent";
 
-// How a platform check ends: admitted, refused with message 9079 and a platform name, or
-// refused with message 9086.
-enum Answer { kOk, kW9x, kV64, kV32, kXP64, kA64, kCur, kNT, kNT351, kSP6 };
+// How a platform check ends: admitted, refused with message 9079 and a platform name (kWin:
+// the name of the Windows that runs, the platform's own), or refused with message 9086.
+enum Answer { kOk, kW9x, kWin, kXP64, kA64, kCur, kNT, kNT351, kSP6 };
 
-std::string RefusalText(Answer answer) {
-  static const char* const kNames[] = {
-      nullptr,     "Win9x/ME", "Windows VISTA64",  "Windows VISTA32",
-      "WinXP64",   "AMD64",    "current platform", "Winnt/Windows 2000/Windows XP/Windows 2003",
-      "Winnt 3.51"};
+std::string RefusalText(Answer answer, const char* running) {
+  static const char* const kNames[] = {nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       "WinXP64",
+                                       "AMD64",
+                                       "current platform",
+                                       "Winnt/Windows 2000/Windows XP/Windows 2003",
+                                       "Winnt 3.51"};
   if (answer == kSP6) return "Backup Agent needs Service Pack 6 on Windows NT 4.0.";
-  return std::string("This medium cannot be installed on ") + kNames[answer];
+  const char* name = answer == kW9x ? "Win9x/ME" : answer == kWin ? running : kNames[answer];
+  return std::string("This medium cannot be installed on ") + name;
 }
 
-os::OsVersion Nt(unsigned major, unsigned minor, unsigned servicePack, bool extended = true) {
+os::OsVersion Nt(unsigned major, unsigned minor, unsigned servicePack, bool extended = true,
+                 unsigned build = 0, std::uint8_t productType = os::kProductWorkstation) {
   os::OsVersion v;
   v.major = major;
   v.minor = minor;
+  v.build = build;
   v.platformId = os::kPlatformNt;
   v.servicePackMajor = static_cast<std::uint16_t>(extended ? servicePack : 0);
   v.csdVersion = servicePack ? "Service Pack " + std::to_string(servicePack) : "";
   v.extendedQueryWorks = extended;
+  v.productType = productType;
   return v;
+}
+os::OsVersion Nt10(unsigned build, std::uint8_t productType = os::kProductWorkstation) {
+  return Nt(10, 0, 0, true, build, productType);
 }
 
 os::OsVersion Windows98() {
@@ -66,26 +77,39 @@ struct Platform {
   os::OsVersion version;
   bool windows64;
   const char* processor;
-  Answer answers[8];  // for each of kSystemVersions, in order
+  Answer answers[8];    // for each of kSystemVersions, in order
+  const char* running;  // the name of kWin
 };
 
 // clang-format off
 const Platform kPlatforms[] = {
   //                                                        ""   Winnt  winnt  VISTA  VISTAAMD64 AMD64  WinXP64 Win9x/ME
-  {"Windows 98",           Windows98(),      false, kX86,     {kOk, kW9x,  kW9x,  kW9x,  kW9x,  kW9x,  kW9x,  kOk}},
-  {"NT 3.51",              Nt(3, 51, 0, false), false, kX86,  {kOk, kNT351,kNT,   kNT,   kNT351,kNT351,kNT351,kNT}},
-  {"NT 4.0 SP5",           Nt(4, 0, 5, false), false, kX86,  {kOk, kSP6,  kNT,   kNT,   kSP6,  kSP6,  kSP6,  kNT}},
-  {"NT 4.0 SP5, with the service-pack record", Nt(4, 0, 5), false, kX86, {kOk, kSP6, kNT, kNT, kSP6, kSP6, kSP6, kNT}},
-  {"NT 4.0 SP6",           Nt(4, 0, 6),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}},
-  {"Windows 2000",         Nt(5, 0, 4),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}},
-  {"XP 32-bit",            Nt(5, 1, 2),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}},
-  {"XP x64",               Nt(5, 2, 1),      true,  kAmd64,   {kOk, kA64,  kA64,  kA64,  kOk,   kOk,   kA64,  kA64}},
-  {"XP Itanium",           Nt(5, 1, 1),      true,  kIa64,    {kOk, kXP64, kXP64, kXP64, kXP64, kXP64, kOk,   kXP64}},
-  {"Server 2003 x64",      Nt(5, 2, 1),      true,  kEm64t,   {kOk, kA64,  kA64,  kA64,  kOk,   kOk,   kA64,  kA64}},
-  {"Vista 32-bit",         Nt(6, 0, 0),      false, kX86,     {kOk, kV32,  kV32,  kNT,   kOk,   kV32,  kV32,  kV32}},
-  {"Vista x64",            Nt(6, 0, 0),      true,  kAmd64,   {kOk, kV64,  kV64,  kV64,  kOk,   kV64,  kV64,  kV64}},
-  {"64-bit, unknown CPU",  Nt(5, 2, 0),      true,  "Mystery Family 1", {kOk, kCur, kCur, kCur, kCur, kCur, kCur, kCur}},
-  {"Windows 7 x64, Intel64", Nt(6, 1, 1),    true,  kIntel64, {kOk, kV64,  kV64,  kV64,  kOk,   kV64,  kV64,  kV64}},
+  {"Windows 98",           Windows98(),      false, kX86,     {kOk, kW9x,  kW9x,  kW9x,  kW9x,  kW9x,  kW9x,  kOk}, nullptr},
+  {"NT 3.51",              Nt(3, 51, 0, false), false, kX86,  {kOk, kNT351,kNT,   kNT,   kNT351,kNT351,kNT351,kNT}, nullptr},
+  {"NT 4.0 SP5",           Nt(4, 0, 5, false), false, kX86,  {kOk, kSP6,  kNT,   kNT,   kSP6,  kSP6,  kSP6,  kNT}, nullptr},
+  {"NT 4.0 SP5, with the service-pack record", Nt(4, 0, 5), false, kX86, {kOk, kSP6, kNT, kNT, kSP6, kSP6, kSP6, kNT}, nullptr},
+  {"NT 4.0 SP6",           Nt(4, 0, 6),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}, nullptr},
+  {"Windows 2000",         Nt(5, 0, 4),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}, nullptr},
+  {"XP 32-bit",            Nt(5, 1, 2),      false, kX86,     {kOk, kOk,   kNT,   kNT,   kOk,   kOk,   kOk,   kNT}, nullptr},
+  {"XP x64",               Nt(5, 2, 1),      true,  kAmd64,   {kOk, kA64,  kA64,  kA64,  kOk,   kOk,   kA64,  kA64}, nullptr},
+  {"XP Itanium",           Nt(5, 1, 1),      true,  kIa64,    {kOk, kXP64, kXP64, kXP64, kXP64, kXP64, kOk,   kXP64}, nullptr},
+  {"Server 2003 x64",      Nt(5, 2, 1),      true,  kEm64t,   {kOk, kA64,  kA64,  kA64,  kOk,   kOk,   kA64,  kA64}, nullptr},
+  {"Vista 32-bit",         Nt(6, 0, 0, true, 6000), false, kX86, {kOk, kWin, kWin, kNT,  kOk,   kWin,  kWin,  kWin}, "Windows Vista 32-bit (6.0.6000)"},
+  {"Vista x64",            Nt(6, 0, 0, true, 6000), true, kAmd64, {kOk, kWin, kWin, kWin, kOk,   kWin,  kWin,  kWin}, "Windows Vista x64 (6.0.6000)"},
+  {"64-bit, unknown CPU",  Nt(5, 2, 0),      true,  "Mystery Family 1", {kOk, kCur, kCur, kCur, kCur, kCur, kCur, kCur}, nullptr},
+  {"Windows 7 x64, Intel64", Nt(6, 1, 1, true, 7601), true, kIntel64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows 7 x64 (6.1.7601)"},
+  {"Server 2008 R2 x64",   Nt(6, 1, 1, true, 7601, os::kProductServer), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows Server 2008 R2 x64 (6.1.7601)"},
+  {"Windows 8.1 x64",      Nt(6, 3, 0, true, 9600), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows 8.1 x64 (6.3.9600)"},
+  {"Windows 10 x64",       Nt10(19045),      true,  kIntel64, {kOk, kWin,  kWin,  kWin,  kOk,   kWin,  kWin,  kWin}, "Windows 10 x64 (10.0.19045)"},
+  {"Windows 10 32-bit on an x64 processor", Nt10(19045), false, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows 10 32-bit (10.0.19045)"},
+  {"Windows 11 x64",       Nt10(22631),      true,  kAmd64,   {kOk, kWin,  kWin,  kWin,  kOk,   kWin,  kWin,  kWin}, "Windows 11 x64 (10.0.22631)"},
+  {"Server 2016 x64",      Nt10(14393, os::kProductServer), true, kIntel64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows Server 2016 x64 (10.0.14393)"},
+  {"Server 2022 x64, a domain controller", Nt10(20348, os::kProductDomainController), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows Server 2022 x64 (10.0.20348)"},
+  {"Server 2025 x64",      Nt10(26100, os::kProductServer), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows Server 2025 x64 (10.0.26100)"},
+  {"a server build older than every release named", Nt10(10240, os::kProductServer), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows Server x64 (10.0.10240)"},
+  {"a Windows after 10",   Nt(11, 0, 0, true, 30000), true, kAmd64, {kOk, kWin, kWin, kWin, kOk, kWin, kWin, kWin}, "Windows x64 (11.0.30000)"},
+  {"64-bit NT 6, Itanium", Nt(6, 1, 1, true, 7601, os::kProductServer), true, kIa64, {kOk, kWin, kWin, kXP64, kXP64, kWin, kWin, kWin}, "Windows Server 2008 R2 Itanium (6.1.7601)"},
+  {"64-bit NT 6, unknown CPU", Nt(6, 1, 1, true, 7601), true, "Mystery Family 1", {kOk, kWin, kWin, kCur, kCur, kWin, kWin, kWin}, "Windows 7 64-bit (6.1.7601)"},
 };
 // clang-format on
 
@@ -147,7 +171,7 @@ TEST_F(PlatformTest, EveryPlatformAgainstEveryListedToken) {
           EXPECT_TRUE(statuses.empty());
           continue;
         }
-        std::string text = RefusalText(expected);
+        std::string text = RefusalText(expected, p.running);
         ASSERT_EQ(boxes.size(), quiet ? 0u : 1u);
         for (const os::SimMessageBox& box : boxes) {
           EXPECT_EQ(box.text, text);

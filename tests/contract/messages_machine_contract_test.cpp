@@ -50,6 +50,8 @@ TEST_F(MachineContract, VersionIsAnNtVersionWithItsServicePackRecord) {
   EXPECT_EQ(version.platformId, os::kPlatformNt);
   EXPECT_GE(version.major, 5u);
   EXPECT_TRUE(version.extendedQueryWorks);
+  // Wine's prefix, as the simulated machine, is a workstation's Windows.
+  EXPECT_EQ(version.productType, os::kProductWorkstation);
 }
 
 }  // namespace

@@ -98,10 +98,11 @@ case_plugin_unloadable() {
 # Interactive runs work on a TEMP copy of setup.icf, which holds the medium's passwords:
 # an installer that cannot start and a medium without a package both end without it.
 case_interactive_endings_leave_no_password() {
-  local ending
+  # A password of this run's own: what other cases leave in TEMP is not this case's matter.
+  local ending secret="faults-secret-$RANDOM$RANDOM"
   for ending in "installer cannot start" "no package"; do
     write_medium
-    printf '[Install]\r\nAdminPassword=e2e-secret\r\n' >"$MEDIUM_DIR/setup.icf"
+    printf '[Install]\r\nAdminPassword=%s\r\n' "$secret" >"$MEDIUM_DIR/setup.icf"
     if [ "$ending" = "no package" ]; then
       sed -i '/^MSIPKG=/d' "$MEDIUM_DIR/setup.inf"
     else
@@ -110,8 +111,8 @@ case_interactive_endings_leave_no_password() {
     rm -f "$TEMP_DIR/setup.icf"
     run_case "interactive run, $ending"
     [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "$ending: the TEMP copy of setup.icf is left"
-    if grep -rlaF e2e-secret "$TEMP_DIR" 2>/dev/null | grep -q .; then
-      e2e_fail "$ending: a password is left in TEMP: $(grep -rlaF e2e-secret "$TEMP_DIR")"
+    if grep -rlaF "$secret" "$TEMP_DIR" 2>/dev/null | grep -q .; then
+      e2e_fail "$ending: a password is left in TEMP: $(grep -rlaF "$secret" "$TEMP_DIR")"
     fi
   done
 }
@@ -177,19 +178,10 @@ case_no_setup_inf() {
 
 first_installer_started() { [ "$(installer_runs)" -ge 1 ]; }
 
-# The Linux processes of the Windows program PATTERN (its command line starts with the
-# program) running in this case's prefix.
-prefix_pids() {
-  local pid
-  for pid in $(pgrep -f "$1" || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      echo "$pid"
-  done
-  return 0
-}
+prefix_pids() { e2e_prefix_pids "$@"; }
 
 # The launcher's private folders in TEMP (_SETUP.<n>; not the setup log _SETUP.LOG).
-private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null; }
+private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null | sort; }
 setup_gone() { [ -z "$(prefix_pids '^[^ ]*setup\.exe')" ]; }
 installer_gone() { [ -z "$(prefix_pids '^[^ ]*msiexec\.exe')" ]; }
 
@@ -202,6 +194,9 @@ case_killed_and_restarted() {
   printf '[Install]\r\nLanguageID=1033\r\n' >"$MEDIUM_DIR/setup.icf"
   rm -f "$TEMP_DIR/setup.icf"
   e2e_log "--- launcher killed during the install"
+  # Folders another case left are not this run's.
+  local folders_before
+  folders_before=$(private_folders)
   snapshot_take "$E2E_WORK/before"
   (cd "$MEDIUM_DIR" && SETUP_RECORD_SLEEP_MS=15000 e2e_wine 60 "$RUNEXIT_EXE" \
     --timeout 60000 "$MEDIUM_WIN\\setup.exe" >"$E2E_WORK/killed.txt") &
@@ -224,10 +219,36 @@ case_killed_and_restarted() {
   e2e_expect_exit 0
   expect_installer_runs 2
   # The copy went at the new run's normal end; no private folder was made for it.
-  [ -z "$(private_folders)" ] || e2e_fail "a private folder stayed: $(private_folders)"
+  [ "$(private_folders)" = "$folders_before" ] ||
+    e2e_fail "a private folder stayed: $(comm -13 <(echo "$folders_before") <(private_folders))"
   [ ! -e "$TEMP_DIR/setup.icf" ] || e2e_fail "the TEMP copy of setup.icf stayed"
 }
 
+# The snapshot itself, on a key of its own: a key that appears between two snapshots is
+# nothing lost (reg's error text for the missing key is no content), a value of the 32-bit
+# view that goes is seen.
+case_snapshot_reads_keys() {
+  local SNAPSHOT_KEYS=('HKLM\SOFTWARE\E2ESnapshotProbe') view
+  e2e_log "--- the snapshot: a key that appears, a value that goes"
+  for view in /reg:32 /reg:64; do
+    e2e_wine "$E2E_TIMEOUT" reg delete "${SNAPSHOT_KEYS[0]}" /f "$view" >/dev/null 2>&1 || true
+  done
+  snapshot_take "$E2E_WORK/before"
+  grep -q '^missing' "$E2E_WORK/before" || e2e_fail "the probe key is not recorded as missing"
+  e2e_wine "$E2E_TIMEOUT" reg add "${SNAPSHOT_KEYS[0]}" /v probe /d 1 /f /reg:32 >/dev/null ||
+    e2e_fail "cannot write the probe key"
+  snapshot_take "$E2E_WORK/after"
+  snapshot_expect_nothing_lost "$E2E_WORK/before" "$E2E_WORK/after"
+  grep -q '/reg:32.*probe' "$E2E_WORK/after" || e2e_fail "the snapshot does not read the 32-bit view"
+  e2e_wine "$E2E_TIMEOUT" reg delete "${SNAPSHOT_KEYS[0]}" /f /reg:32 >/dev/null ||
+    e2e_fail "cannot remove the probe key"
+  snapshot_take "$E2E_WORK/gone"
+  if (snapshot_expect_nothing_lost "$E2E_WORK/after" "$E2E_WORK/gone") 2>/dev/null; then
+    e2e_fail "a value that went was not seen"
+  fi
+}
+
+case_snapshot_reads_keys
 case_installer_exit_codes
 case_installer_no_program
 case_plugin_unloadable

@@ -20,11 +20,13 @@ e2e_medium_file setupres.ini <<'INI'
 10=Installation failure. Please check setup log file %s for detailed information.
 INI
 
+# Runs setup.exe /q /r [ARGS] with an installer that exits with CODE; LINE is the status.
 outcome() {
   local code=$1 line=$2
+  shift 2
   echo "$code" >"$MEDIUM_DIR/exitcode.txt"
   e2e_start_statusmon
-  e2e_run_setup_answering /q /r
+  e2e_run_setup_answering /q /r "$@"
   e2e_stop_statusmon
   e2e_expect_exit "$code"
   e2e_expect_status_line '^code=5 level=1'
@@ -33,6 +35,14 @@ outcome() {
 outcome 0 '^code=4 level=2'
 outcome 1603 '^code=26 level=3 text="Installation failure\. Please check setup log file'
 outcome 3010 '^code=30 level=2'
+# The failure text carries the installer's code: beside Windows' text, or after message 10
+# for a code Windows has no text for.
+outcome 2 '^code=26 level=3 text="File not found\. \(2\)"'
+outcome 536870999 '^code=26 level=3 text="Installation failure\. Please check setup log file  for detailed information\. \(error 536870999\)"'
+# The user's own log is the one named.
+outcome 1603 '^code=26 level=3 text="Installation failure\. Please check setup log file C:\\\\logs\\\\mine\.log for detailed information\."' /l*v 'C:\logs\mine.log'
+grep -q '/l\*v C:\\logs\\mine\.log' "$MEDIUM_DIR/record.txt" || e2e_fail "the installer did not get the user's /l*v: $(cat "$MEDIUM_DIR/record.txt")"
+if grep -q '/lv+' "$MEDIUM_DIR/record.txt"; then e2e_fail "the installer was given a second log"; fi
 
 # The system's msiexec.exe is no program: the start fails.
 e2e_break_system_msiexec

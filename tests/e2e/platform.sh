@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The platform check on Wine's own Windows (6.1, 64-bit) and processor (an x64 one, named
 # "Intel64 ..." or "AMD64 ..."): a medium that lists VISTAAMD64 installs; one that lists
-# other platforms only is refused with "Windows VISTA64", as status 26/3 in a quiet run
-# and in a box captioned with the setup title in an interactive one, with exit code 1633.
+# other platforms only is refused with the name of the Windows that runs ("Windows 7 x64
+# (6.1.7601)", never "Vista"), as status 26/3 in a quiet run and in a box captioned with the
+# setup title in an interactive one, with exit code 1633. Wine, told to be Windows 10 or
+# Server 2008 for setup.exe, makes the refusal name that Windows.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e-lib.sh"
 e2e_start_wine
 
@@ -53,7 +55,7 @@ INF
   e2e_stop_statusmon
   e2e_expect_exit "$exit"
 }
-REFUSAL='code=26 level=3 text="This medium cannot be installed on Windows VISTA64"'
+REFUSAL='code=26 level=3 text="This medium cannot be installed on Windows [0-9.]+ x64 \([0-9]+\.[0-9]+\.[0-9]+\)"'
 
 # Quiet runs on the processor as it is named now: VISTAAMD64 is admitted, lists without it
 # are refused as status, without a box.
@@ -89,3 +91,29 @@ run_listing Winnt 1633 /r
 e2e_expect_status_line "^$REFUSAL"
 grep -qx "Install Test Agent" <<<"$WINDOWS_SEEN" ||
   e2e_fail "no box captioned \"Install Test Agent\"; windows seen: ${WINDOWS_SEEN:-none}"
+
+# Windows 10 as setup.exe sees it (its manifest names it): the refusal names it by the
+# build Windows reports. Wine answers the one program so while the value is
+# there; it goes however the case ends, so that no later case runs on a pretended Windows.
+APP_KEY='HKCU\Software\Wine\AppDefaults\setup.exe'
+forget_version() { e2e_wine "$E2E_TIMEOUT" reg delete "$APP_KEY" /f >/dev/null 2>&1 || true; }
+forget_version_and_clean_up() {
+  local rc=$?
+  set +e  # e2e_cleanup takes the case's exit status from $?
+  forget_version
+  (exit "$rc")
+  e2e_cleanup
+}
+trap forget_version_and_clean_up EXIT
+# (Wine 8.0 knows no "win11": it answers with its default Windows instead.) A server's
+# Windows is told by the product type of the version record.
+for windows in win10:'Windows 10 x64 \(10\.0\.1[0-9]{4}\)' \
+  win2008:'Windows Server 2008 x64 \(6\.0\.6002\)'; do
+  e2e_wine "$E2E_TIMEOUT" reg add "$APP_KEY" /v Version /d "${windows%%:*}" /f >/dev/null ||
+    e2e_fail "cannot make Wine answer setup.exe as ${windows%%:*}"
+  run_listing Winnt 1633 /q
+  e2e_expect_status_line "^code=26 level=3 text=\"This medium cannot be installed on ${windows#*:}\""
+  run_listing "Winnt VISTAAMD64" 0 /q
+  [ -e "$MEDIUM_DIR/record.txt" ] || e2e_fail "VISTAAMD64 was not admitted on ${windows%%:*}"
+  forget_version
+done

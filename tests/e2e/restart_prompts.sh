@@ -62,6 +62,23 @@ medium_inf() {
     e2e_medium_file setup.inf
 }
 
+# The product's restart request left by a run that failed before the launcher took it
+# would make a restart due in a later case: none is there before this case, nor after it.
+# (Within the case, the launcher must take it: checked after the runs below.)
+forget_reboot_request() {
+  e2e_wine "$E2E_TIMEOUT" reg delete 'HKLM\SOFTWARE\Quorvane\Norvale Tessmark' /v reboot /f \
+    /reg:64 >/dev/null 2>&1 || true
+}
+forget_reboot_request_and_clean_up() {
+  local rc=$?
+  set +e  # e2e_cleanup takes the case's exit status from $?
+  forget_reboot_request
+  (exit "$rc")
+  e2e_cleanup
+}
+trap forget_reboot_request_and_clean_up EXIT
+forget_reboot_request
+
 fresh_run() {
   rm -f "$MEDIUM_DIR/record.txt" "$MEDIUM_DIR/restart.txt" "$MEDIUM_DIR/calls.txt" \
     "$MEDIUM_DIR/exitcode.txt"

@@ -49,6 +49,7 @@ struct ResultCase {
   std::uint32_t exitCode;
   int masterSetup, remoteStatus;
   const char* statuses;
+  const char* failureText;  // when statuses is null: the text of the last status, 26/3
 };
 
 TEST_F(InstallResultTest, OutcomeReachesMasterSetupAndStatusHost) {
@@ -58,14 +59,14 @@ TEST_F(InstallResultTest, OutcomeReachesMasterSetupAndStatusHost) {
   const char* msg10 =
       "Installation failure.  Please check the setup log for detail.";  // the built-in default
   const ResultCase cases[] = {
-      {0, 1, 0, "4/2P[] "},
-      {0, 0, 1, "5/1S 4/2S "},
-      {0, 1, 1, "5/1S 4/2P[] "},
-      {3010, 1, 0, "30/2P[Restart needed] "},
-      {3010, 0, 1, "5/1S 30/2S "},
-      {5, 1, 1, "5/1S 26/3P[Access is denied.] 26/3T[Access is denied.] "},
-      {1603, 1, 0, nullptr},  // message 10
-      {1234, 0, 1, nullptr},  // no system text: message 10
+      {0, 1, 0, "4/2P[] ", nullptr},
+      {0, 0, 1, "5/1S 4/2S ", nullptr},
+      {0, 1, 1, "5/1S 4/2P[] ", nullptr},
+      {3010, 1, 0, "30/2P[Restart needed] ", nullptr},
+      {3010, 0, 1, "5/1S 30/2S ", nullptr},
+      {5, 1, 1, "5/1S 26/3P[Access is denied. (5)] 26/3T[Access is denied. (5)] ", nullptr},
+      {1603, 1, 0, nullptr, msg10},
+      {1234, 0, 1, nullptr, nullptr},  // no system text: message 10 and the number
   };
   for (const ResultCase& t : cases) {
     sim->ClearMailslotMessages();
@@ -83,9 +84,72 @@ TEST_F(InstallResultTest, OutcomeReachesMasterSetupAndStatusHost) {
       std::vector<cls::StatusMessage> s = Statuses();
       ASSERT_FALSE(s.empty());
       EXPECT_EQ(s.back().code, 26u);
-      EXPECT_EQ(s.back().text, msg10);
+      EXPECT_EQ(s.back().text,
+                t.failureText ? std::string(t.failureText) : std::string(msg10) + " (error 1234)");
     }
     EXPECT_EQ(c.rebootNeeded, t.exitCode == 3010 ? 1 : 0);
+  }
+}
+
+// An operator looks the installer's code up: the failure text carries it, beside the
+// system's text or after message 10, and alone when there is no text at all. 1603 keeps
+// message 10 as it stands, which names the log.
+TEST_F(InstallResultTest, FailureTextCarriesTheInstallersCode) {
+  struct Case {
+    std::uint32_t exitCode;
+    std::optional<std::string> systemText;
+    const char* message10;  // the catalogue's key 10; null: no key (the built-in default)
+    std::string logPath;
+    std::string failureText;
+  } cases[] = {
+      {2, std::string("File not found.\r\n"), "Failed, see %s.", "C:\\TEMP\\agent.log",
+       "File not found. (2)"},
+      {1234, std::nullopt, "Failed, see %s.", "C:\\TEMP\\agent.log",
+       "Failed, see C:\\TEMP\\agent.log. (error 1234)"},
+      {1234, std::nullopt, nullptr, "",
+       "Installation failure.  Please check the setup log for detail. (error 1234)"},
+      {1234, std::nullopt, "", "", "error 1234"},
+      {1603, std::string("Fatal error during installation.\r\n"), "Failed, see %s.",
+       "C:\\TEMP\\agent.log", "Failed, see C:\\TEMP\\agent.log."},
+      {1603, std::string("Fatal error during installation.\r\n"), "", "",
+       "Fatal error during installation. (1603)"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::to_string(t.exitCode) + " / " + (t.message10 ? t.message10 : "no key 10"));
+    sim->ClearMailslotMessages();
+    sim->SetSystemMessage(t.exitCode, t.systemText);
+    SetupRes(t.message10 ? std::string("[1033]\n10=") + t.message10 + "\n" : "[1033]\n");
+    app::SetupContext& c = app::Ctx();
+    c.masterSetup = 1;
+    c.msiLogPath = t.logPath;
+    RunInstaller(t.exitCode);
+    ASSERT_FALSE(Statuses().empty());
+    EXPECT_EQ(Statuses().back().code, 26u);
+    EXPECT_EQ(Statuses().back().text, t.failureText);
+  }
+}
+
+// The user's own /l log is the one the text sends the operator to, not LogFile's.
+TEST_F(InstallResultTest, MessageTenNamesTheLogTheInstallerWrites) {
+  SetupRes("[1033]\n10=Failed, see %s.\n");
+  struct Case {
+    const char* msiLogPath;
+    const char* userLogPath;
+    const char* failureText;
+  } cases[] = {
+      {"C:\\TEMP\\agent.log", "", "Failed, see C:\\TEMP\\agent.log."},
+      {"", "C:\\logs\\mine.log", "Failed, see C:\\logs\\mine.log."},
+      {"", "", "Failed, see ."},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.failureText);
+    sim->ClearMailslotMessages();
+    app::SetupContext& c = app::Ctx();
+    c.masterSetup = 1;
+    c.msiLogPath = t.msiLogPath;
+    c.userLogPath = t.userLogPath;
+    RunInstaller(1603);
+    EXPECT_EQ(Statuses().back().text, t.failureText);
   }
 }
 
@@ -96,12 +160,14 @@ TEST_F(InstallResultTest, MessageTenFromTheLanguageSectionWithTheLogPath) {
   EXPECT_EQ(Statuses().back().text, "Failed, see C:\\TEMP\\agent.log.");
 }
 
-TEST_F(InstallResultTest, EmptyMessageTenAndNoSystemTextCountAsSuccess) {
+// Without any text the number is the failure text: the run is reported as failed, never as
+// installed.
+TEST_F(InstallResultTest, EmptyMessageTenAndNoSystemTextReportTheNumber) {
   SetupRes("[1033]\n10=\n");
   sim->SetSystemMessage(1234, std::nullopt);
   app::Ctx().remoteStatus = 1;
   RunInstaller(1234);
-  EXPECT_EQ(Describe(), "5/1S 4/2S ");
+  EXPECT_EQ(Describe(), "5/1S 26/3T[error 1234] ");
   EXPECT_EQ(app::Ctx().exitCode, 1234u);
 }
 
@@ -170,7 +236,7 @@ TEST_F(InstallResultTest, BusyInstallerEndingInSuccessIsReportedAsSuccess) {
     const char* statuses;
   } cases[] = {
       {"zodidez", "4/2P[] "},
-      {"AGENT", "26/3P[Another installation is in progress.] "},
+      {"AGENT", "26/3P[Another installation is in progress. (1618)] "},
   };
   sim->SetSystemMessage(1618, std::string("Another installation is in progress."));
   sim->WriteFileText(app::Ctx().msiLogPath,

@@ -8,19 +8,23 @@
 
 namespace app {
 
-bool TrustedByOwner(const std::string& what, const std::string& path) {
-  const fw::OwnerCheck check = fw::CheckOwner(path);
-  if (check.verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
+fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
+  fw::HeldFile held(path, false);
+  if (held.owner().verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
     Ctx().ownersNotKeptTold = true;
     WriteSetupLog(
         "TrustedByOwner - %s lies on a file system that keeps no owners: who added "
         "its files cannot be told, they are used as they are.",
         path);
   }
-  if (check.Passes()) return true;
-  WriteSetupLog("TrustedByOwner - %s",
-                what + " " + path + " is not used: " + fw::OwnerRefusalText(check) + ".");
-  return false;
+  if (!held.Passes())
+    WriteSetupLog("TrustedByOwner - %s",
+                  what + " " + path + " is not used: " + held.refusal() + ".");
+  return held;
+}
+
+bool TrustedByOwner(const std::string& what, const std::string& path) {
+  return HoldTrusted(what, path).Passes();
 }
 
 bool LanguageTrustedByOwner(const std::string& setupDir, const std::string& id) {

@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "fw/owner_rule.h"
+
 namespace app {
 
-// True when `path` may be used. One that fails gets a setup-log line naming `what` it is,
-// the path and why; the first one found on a file system that keeps no owners gets a
-// line, once a run, that nothing could be told there.
+// The file or folder at `path`, held open and judged on that handle (fw::HeldFile): no
+// link, one name, a trusted owner; an absent one fails. One that fails gets a setup-log
+// line naming `what` it is, the path and why; the first one found on a file system that
+// keeps no owners gets a line, once a run, that nothing could be told there. Use the file
+// by its path while the answer is held.
+fw::HeldFile HoldTrusted(const std::string& what, const std::string& path);
+
+// True when `path` passes HoldTrusted at the time of asking, for what is read at once.
 bool TrustedByOwner(const std::string& what, const std::string& path);
 
 // A language of the medium is offered and used only when its folder beside setup.exe, and

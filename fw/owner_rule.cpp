@@ -5,7 +5,7 @@
 
 namespace fw {
 
-OwnerCheck CheckOwner(const std::string& path) {
+OwnerCheck JudgeOwner(const os::FileOwner& owner, std::uint32_t readError) {
   os::System& sys = os::sys();
   OwnerCheck check;
   const os::ProcessUser user = sys.CurrentUser();
@@ -13,13 +13,12 @@ OwnerCheck CheckOwner(const std::string& path) {
     check.verdict = OwnerVerdict::kTrusted;
     return check;
   }
-  const os::FileOwner owner = sys.OwnerOf(path);
   switch (owner.kind) {
     case os::FileOwner::Kind::kNotKept:
       check.verdict = OwnerVerdict::kNoOwners;
       return check;
     case os::FileOwner::Kind::kUnreadable:
-      check.error = sys.LastError();
+      check.error = readError;
       return check;
     case os::FileOwner::Kind::kKnown:
       break;
@@ -34,6 +33,69 @@ OwnerCheck CheckOwner(const std::string& path) {
   check.verdict = trusted ? OwnerVerdict::kTrusted : OwnerVerdict::kOtherOwner;
   check.owner = sid;
   return check;
+}
+
+OwnerCheck CheckOwner(const std::string& path) {
+  os::System& sys = os::sys();
+  if (!sys.CurrentUser().elevated) return JudgeOwner(os::FileOwner(), 0);
+  const os::FileOwner owner = sys.OwnerOf(path);
+  return JudgeOwner(owner, owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);
+}
+
+namespace {
+
+// Asked by name as well, after the handle is open: Wine opens what a Unix link leads to
+// even when asked for the link itself, and only the name's attributes tell it.
+bool IsLinkByName(const std::string& path) {
+  const std::uint32_t attributes = os::sys().FileAttributes(path);
+  return attributes != os::kInvalidFileAttributes &&
+         (attributes & os::kFileAttributeReparsePoint) != 0;
+}
+
+}  // namespace
+
+HeldFile::HeldFile(const std::string& path, bool forDelete) {
+  os::System& sys = os::sys();
+  held_ = sys.OpenItself(path, forDelete);
+  if (held_ == 0) {
+    owner_.error = sys.LastError();
+    refusal_ = "it cannot be opened (system error " + ToDecimal(owner_.error) + ")";
+    return;
+  }
+  // Links and other names are refused by any launcher; the owner only matters to one that
+  // is elevated (JudgeOwner).
+  os::HeldFacts facts;
+  if (!sys.FactsOf(held_, &facts)) {
+    owner_.error = sys.LastError();
+    refusal_ = "what it is cannot be read (system error " + ToDecimal(owner_.error) + ")";
+  } else if ((facts.attributes & os::kFileAttributeReparsePoint) != 0 || IsLinkByName(path)) {
+    refusal_ = "it is a link (a junction or symbolic link) to another place";
+  } else if (!(facts.attributes & os::kFileAttributeDirectory) && facts.links > 1) {
+    refusal_ = "it has other names (hard links)";
+  } else {
+    owner_ = JudgeOwner(facts.owner,
+                        facts.owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);
+    if (owner_.Passes()) return;
+    refusal_ = OwnerRefusalText(owner_);
+  }
+  Close();
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    held_ = std::exchange(other.held_, 0);
+    owner_ = other.owner_;
+    refusal_ = std::move(other.refusal_);
+  }
+  return *this;
+}
+
+bool HeldFile::DeleteOnClose() { return held_ != 0 && os::sys().DeleteHeld(held_); }
+
+void HeldFile::Close() {
+  if (held_ != 0) os::sys().CloseHandle(held_);
+  held_ = 0;
 }
 
 std::uintptr_t OpenOwnFileToAppend(const std::string& path, std::uint32_t share) {

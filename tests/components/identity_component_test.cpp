@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fw/private_files.h"
 #include "tests/components/components_fixture.h"
@@ -57,18 +58,41 @@ class IdentityComponentTest : public ComponentsTest {
   std::optional<std::vector<std::string>> seenAccess;  // the response file's private list
 };
 
-// Each response file gets a folder made anew in TEMP; one that already exists, which
-// someone else may have prepared, is never taken.
+// Each response file gets a folder made anew in TEMP under a name no one can foretell, and
+// recorded as the launcher's; one that already exists, which someone else may have
+// prepared, is never taken. Without a random source (Windows 2000) the name comes from the
+// clock, and a hundred folders planted under the clock's names stop it.
 TEST_F(IdentityComponentTest, ResponseFileGetsAFolderOfItsOwnInTemp) {
-  const std::string planted = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
-  sim->MakeDirectory(planted);
-  components::ResponseFileNames first = components::MakeResponseFileFolder();
-  components::ResponseFileNames second = components::MakeResponseFileFolder();
-  EXPECT_EQ(first.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 1) + "\\");
-  EXPECT_EQ(second.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 2) + "\\");
-  EXPECT_EQ(first.workingCopy, first.folder + "eksmresp.tmp");
-  EXPECT_EQ(first.responseFile, first.folder + "eksmresp.iss");
-  EXPECT_TRUE(sim->Exists(first.folder));
+  for (bool random : {true, false}) {
+    SCOPED_TRACE(random ? "random source" : "no random source");
+    os::ScopedSimMachine machine;
+    machine->SetRandomSourceAvailable(random);
+    std::vector<std::string> planted;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(machine->NowMs() + i));
+      planted.push_back("C:\\TEMP\\_SETUP." + std::string(name) + "\\");
+      machine->MakeDirectory(planted.back());
+    }
+    components::ResponseFileNames first = components::MakeResponseFileFolder();
+    components::ResponseFileNames second = components::MakeResponseFileFolder();
+    if (!random) {
+      EXPECT_EQ(first.folder, "");
+      continue;
+    }
+    for (const components::ResponseFileNames& names : {first, second}) {
+      EXPECT_EQ(names.folder.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << names.folder;
+      EXPECT_EQ(std::count(planted.begin(), planted.end(), names.folder), 0) << names.folder;
+      EXPECT_TRUE(machine->Exists(names.folder));
+      const std::string recorded = names.folder.substr(0, names.folder.size() - 1);
+      EXPECT_EQ(
+          machine->RegValueData(std::string("HKCU\\") + fw::kPrivateFolderRecordKey, recorded),
+          std::string(1, '\0'));
+    }
+    EXPECT_NE(first.folder, second.folder);
+    EXPECT_EQ(first.workingCopy, first.folder + "eksmresp.tmp");
+    EXPECT_EQ(first.responseFile, first.folder + "eksmresp.iss");
+  }
 }
 
 TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {

@@ -25,8 +25,7 @@ void MakeLink(SimState& s, const std::string& path, const std::string& target, b
   if (FindNode(s, full)) throw std::invalid_argument("SimMachine: " + path + " exists");
   std::optional<std::string> parent = ParentPath(s.codePage, full);
   std::shared_ptr<FileNode> above = parent ? FindNode(s, *parent) : nullptr;
-  if (!above || !above->directory)
-    throw std::invalid_argument("SimMachine: no folder for " + path);
+  if (!above || !above->directory) throw std::invalid_argument("SimMachine: no folder for " + path);
   auto node = std::make_shared<FileNode>();
   node->path = full;
   node->directory = folder;
@@ -177,7 +176,8 @@ bool SimMachine::FactsOf(Handle held, HeldFacts* facts) {
   facts->attributes = node.attributes;
   facts->links = NameCount(s, open->node);
   facts->owner = FileOwner();
-  const std::string volume = Fold(s.codePage, node.path.substr(0, RootLength(s.codePage, node.path)));
+  const std::string volume =
+      Fold(s.codePage, node.path.substr(0, RootLength(s.codePage, node.path)));
   if (s.volumesWithoutOwners.count(volume) != 0) {
     facts->owner.kind = FileOwner::Kind::kNotKept;
   } else {

@@ -5,6 +5,7 @@
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
 #include "medium/medium.h"
+#include "os/system.h"
 
 namespace app {
 
@@ -21,6 +22,18 @@ fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
     WriteSetupLog("TrustedByOwner - %s",
                   what + " " + path + " is not used: " + held.refusal() + ".");
   return held;
+}
+
+fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
+                                      bool* missing) {
+  os::System& sys = os::sys();
+  *missing = false;
+  if (sys.FileAttributes(path) == os::kInvalidFileAttributes) {
+    const std::uint32_t error = sys.LastError();
+    *missing = error == os::kErrorFileNotFound || error == os::kErrorPathNotFound;
+    if (*missing) return fw::HeldFile();
+  }
+  return HoldTrusted(what, path);
 }
 
 bool TrustedByOwner(const std::string& what, const std::string& path) {

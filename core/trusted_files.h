@@ -15,6 +15,12 @@ namespace app {
 // by its path while the answer is held.
 fw::HeldFile HoldTrusted(const std::string& what, const std::string& path);
 
+// For what the launcher hands to a program that reports a missing file itself (the
+// installer, a component setup): a missing one (`*missing`) is handed over as before and
+// nothing is held; one that is there is held as HoldTrusted holds it.
+fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
+                                      bool* missing);
+
 // True when `path` passes HoldTrusted at the time of asking, for what is read at once.
 bool TrustedByOwner(const std::string& what, const std::string& path);
 

@@ -8,6 +8,7 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/trusted_files.h"
 #include "fw/buffers.h"
 #include "fw/process.h"
 #include "fw/system_text.h"
@@ -61,8 +62,18 @@ std::uint32_t InstallWorker(void*) {
   if (c.masterSetup && !c.minorPackage) AddBaseProductPath();
   std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
 
+  // The package is opened and judged first, and held (others may read it, nobody may
+  // write, rename or delete it) until the installer ends: its custom actions run as the
+  // installer's service, so one that another user added or replaced is never handed over.
+  // A missing one is still handed over, for the installer to report as it always has.
+  bool packageMissing = false;
+  const fw::HeldFile package =
+      app::HoldTrustedUnlessMissing("the package", run.packagePath, &packageMissing);
   bool started = false;
-  if (commandLine.size() > kMaxCommandLine) {
+  if (!packageMissing && !package.Passes()) {
+    sys.SetLastError(package.owner().error != 0 ? package.owner().error : os::kErrorAccessDenied);
+    c.ending = app::Ending::kInstallerNotStarted;
+  } else if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(
         "InstallWorker - the Windows Installer command line is %s characters long, more than "
         "Windows accepts; the installer is not started.",

@@ -39,7 +39,10 @@ struct SetupContext {
   std::int32_t restartStarted = 0;  // the launcher asked Windows to restart, and Windows took it
   std::uint32_t exitCode = 0;       // the last installer's own (product or engine setup)
   Ending ending = Ending::kUnfinished;
-  bool ownersNotKeptTold = false;    // the setup log said that a file system keeps no owners
+  bool ownersNotKeptTold = false;  // the setup log said that a file system keeps no owners
+  // Where the setup log goes when another user made %TEMP%\_SETUP.LOG first: a private
+  // file of a fresh name; empty: _SETUP.LOG itself.
+  std::string setupLogElsewhere;
   std::string icfCopyFolder;         // the private folder of the launcher's setup.icf copy
   std::uintptr_t icfCopyHandle = 0;  // that copy, held open while the run uses it
 };

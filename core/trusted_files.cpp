@@ -1,9 +1,13 @@
 #include "core/trusted_files.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
+#include "fw/text.h"
 #include "medium/medium.h"
 #include "os/system.h"
 
@@ -34,6 +38,35 @@ fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string
     if (*missing) return fw::HeldFile();
   }
   return HoldTrusted(what, path);
+}
+
+bool LogFoldersSafe(const std::string& logPath) {
+  os::System& sys = os::sys();
+  const fw::PathParts parts = fw::SplitPath(logPath);
+  const std::string folder = parts.drive + parts.dir;
+  std::string temp = sys.TempPath();
+  fw::AddTrailingBackslash(temp);
+  if (fw::EqualsNoCase(folder, temp) || !sys.CurrentUser().elevated) return true;
+  // Each folder from the root down ("C:\", "C:\Logs\", ...), each one held while the
+  // next is judged, so that none is swapped meanwhile.
+  std::vector<fw::HeldFile> held;
+  for (std::size_t end = folder.find('\\'); end != std::string::npos;
+       end = folder.find('\\', end + 1)) {
+    const std::string path = folder.substr(0, end + 1);
+    if (path.size() <= 2 || (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 &&
+                             std::count(path.begin(), path.end(), '\\') < 4))
+      continue;  // the "\\" of a share, and its server
+    held.push_back(HoldTrusted("the log's folder", path));
+    if (!held.back().Passes()) return false;
+    bool mayChange = true;
+    if (!sys.OthersMayChange(held.back().handle(), &mayChange) || mayChange) {
+      WriteSetupLog("TrustedByOwner - %s",
+                    "the log's folder " + path +
+                        " is not used: other users may add, delete or rename files in it.");
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TrustedByOwner(const std::string& what, const std::string& path) {

@@ -21,6 +21,13 @@ fw::HeldFile HoldTrusted(const std::string& what, const std::string& path);
 fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
                                       bool* missing);
 
+// Whether the installer may be handed a log at `logPath`, which it opens again later: the
+// running user's TEMP always may; elsewhere every folder of the path, from its root, must
+// pass the owner rule (no link, a trusted owner) and let no other user add, delete or
+// rename files in it, else a setup-log line names the folder and why. A launcher that is
+// not elevated trusts the folders it finds.
+bool LogFoldersSafe(const std::string& logPath);
+
 // True when `path` passes HoldTrusted at the time of asking, for what is read at once.
 bool TrustedByOwner(const std::string& what, const std::string& path);
 

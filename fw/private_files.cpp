@@ -37,7 +37,7 @@ bool IsPrivateFolderName(const std::string& name) {
 // first: random bytes from the system. Windows 2000 has no random source the launcher can
 // reach; there the tick count and the attempt make it, which only CREATE_NEW's refusal of
 // a taken name protects.
-std::string NewFolderName(std::uint32_t attempt) {
+std::string NewName(const std::string& prefix, std::uint32_t attempt) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string bytes;
   if (!os::sys().RandomBytes(kNameRandomBytes, &bytes)) {
@@ -45,7 +45,7 @@ std::string NewFolderName(std::uint32_t attempt) {
     bytes.clear();
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(seed >> shift));
   }
-  std::string name = kPrivateFolderPrefix;
+  std::string name = prefix;
   for (unsigned char byte : bytes) {
     name += kHex[byte >> 4];
     name += kHex[byte & 0xF];
@@ -110,10 +110,24 @@ std::string MakePrivateTempFolder() {
   os::System& sys = os::sys();
   const std::string temp = TempFolder();
   for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    std::string folder = temp + NewFolderName(attempt);
+    std::string folder = temp + NewName(kPrivateFolderPrefix, attempt);
     if (sys.CreatePrivateDirectory(folder)) {
       RecordFolder(folder);
       return folder + "\\";
+    }
+  }
+  return std::string();
+}
+
+std::string MakePrivateTempFile(const std::string& prefix, const std::string& suffix) {
+  os::System& sys = os::sys();
+  const std::string temp = TempFolder();
+  for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    const std::string path = temp + NewName(prefix, attempt) + suffix;
+    if (path.size() >= kPathBuffer) return std::string();
+    if (os::Handle file = sys.CreatePrivateFile(path)) {
+      sys.CloseHandle(file);
+      return path;
     }
   }
   return std::string();

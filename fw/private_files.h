@@ -21,6 +21,10 @@ constexpr const char* kPrivateFolderRecordKey = "Software\\Quorvane\\Setup\\Priv
 // empty when none can be made (a hundred names taken).
 std::string MakePrivateTempFolder();
 
+// A new, empty private file in TEMP named `prefix`, random hexadecimal digits and
+// `suffix` (CREATE_NEW, so no one else's); its path, or empty when none can be made.
+std::string MakePrivateTempFile(const std::string& prefix, const std::string& suffix);
+
 // A new private file `target` (CREATE_NEW) holding `source` whole; false, with nothing left
 // behind, when the source cannot be read or the copy cannot be written whole.
 bool CopyToPrivateFile(const std::string& source, const std::string& target);

@@ -211,6 +211,12 @@ class System {
   // that handle is closed. False with kErrorNotSupported where the system lacks the call
   // (Windows before Vista): the caller then leaves the file where it is.
   virtual bool DeleteHeld(Handle held) = 0;
+  // Whether the access list of what a handle of OpenItself holds lets anyone but SYSTEM,
+  // Administrators, TrustedInstaller and the running user add or delete files in it,
+  // rename it, or change its list or owner (entries that only pass on to what is made
+  // inside are left aside). False when the list cannot be read; a missing list lets
+  // everyone in.
+  virtual bool OthersMayChange(Handle held, bool* mayChange) = 0;
   // `count` bytes from the system's random source; false when it has none.
   virtual bool RandomBytes(std::size_t count, std::string* bytes) = 0;
 

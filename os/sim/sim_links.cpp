@@ -116,6 +116,13 @@ void SimMachine::RunDueSwap() {
   if (swap) swap(*this);
 }
 
+void SimMachine::SetOthersMayChange(const std::string& path, bool may) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  std::shared_ptr<FileNode> node = FindNode(*state_, FullOrThrow(*state_, path));
+  if (!node) throw std::invalid_argument("no file: " + path);
+  node->othersMayChange = may;
+}
+
 void SimMachine::SetDeleteHeldAvailable(bool available) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->deleteHeldWorks = available;
@@ -214,6 +221,15 @@ bool SimMachine::DeleteHeld(Handle held) {
     }
   }
   open->deleteOnClose = true;
+  return true;
+}
+
+bool SimMachine::OthersMayChange(Handle held, bool* mayChange) {
+  RunDueSwap();
+  std::lock_guard<std::mutex> lock(state_->mu);
+  OpenFileRec* open = HeldFile(*state_, held);
+  if (open == nullptr) return false;
+  *mayChange = open->node->othersMayChange && !open->node->privateAccess;
   return true;
 }
 

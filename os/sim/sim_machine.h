@@ -192,6 +192,9 @@ class SimMachine : public System, public UiPort {
   // the launcher has checked `path` (read its owner by name or by OpenItself), `swap`
   // runs before its next call that touches files, once.
   void SetSwapHook(const std::string& path, std::function<void(SimMachine&)> swap);
+  // Whether the access list of a file or folder lets other users add, delete or change
+  // what is in it (OthersMayChange); none may by default, nor in a private folder.
+  void SetOthersMayChange(const std::string& path, bool may);
   // As Windows before Vista: DeleteHeld answers kErrorNotSupported.
   void SetDeleteHeldAvailable(bool available);
   // Without a random source (Windows 2000) RandomBytes answers false.
@@ -363,6 +366,7 @@ class SimMachine : public System, public UiPort {
   Handle OpenItself(const std::string& path, bool forDelete) override;
   bool FactsOf(Handle held, HeldFacts* facts) override;
   bool DeleteHeld(Handle held) override;
+  bool OthersMayChange(Handle held, bool* mayChange) override;
   bool RandomBytes(std::size_t count, std::string* bytes) override;
   std::string TempPath() override;
   std::string WindowsDirectory() override;

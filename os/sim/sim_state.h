@@ -84,7 +84,8 @@ struct FileNode {
   // kFileAttributeReparsePoint). Empty for any other file, and for a reparse point made by
   // MakeReparsePoint, which leads nowhere the machine knows.
   std::string linkTarget;
-  std::string owner;  // a SID; empty: the configured files' owner (Administrators)
+  bool othersMayChange = false;  // its access list lets other users add or delete files
+  std::string owner;             // a SID; empty: the configured files' owner (Administrators)
   // The SIDs a private access list lets in, protected or inherited from a private folder;
   // none: the ordinary list its folder passes on, which may let others in.
   std::optional<std::vector<std::string>> privateAccess;

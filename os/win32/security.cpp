@@ -259,6 +259,44 @@ bool Win32System::DeleteHeld(Handle held) {
   return setInfo(win32::ToWin(held), kFileDispositionInfo, &deleteFile, sizeof deleteFile) != FALSE;
 }
 
+bool Win32System::OthersMayChange(Handle held, bool* mayChange) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD result = ::GetSecurityInfo(win32::ToWin(held), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, &dacl, nullptr, &descriptor);
+  if (result != ERROR_SUCCESS) {
+    ::SetLastError(result);
+    return false;
+  }
+  // Adding or deleting files, renaming it, or changing its list or owner; adding a
+  // subfolder (which C:\ lets every user do) changes nothing of what is already there.
+  constexpr ACCESS_MASK kChanges = FILE_ADD_FILE | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  BuiltinSid system(BuiltinSid::kSystem), administrators(DOMAIN_ALIAS_RID_ADMINS);
+  std::vector<char> userBuffer;
+  PSID user = TokenUserSid(&userBuffer);
+  const std::string trustedInstaller = kTrustedInstallerSid;
+  bool others = dacl == nullptr;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount && !others; ++i) {
+    void* entry = nullptr;
+    if (!::GetAce(dacl, i, &entry)) continue;
+    auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+      continue;
+    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    PSID sid = reinterpret_cast<PSID>(&ace->SidStart);
+    if ((ace->Mask & kChanges) == 0) continue;
+    const bool trusted =
+        (system.get() != nullptr && ::EqualSid(sid, system.get())) ||
+        (administrators.get() != nullptr && ::EqualSid(sid, administrators.get())) ||
+        (user != nullptr && ::EqualSid(sid, user)) || SidText(sid) == trustedInstaller;
+    others = !trusted;
+  }
+  ::LocalFree(descriptor);
+  *mayChange = others;
+  return true;
+}
+
 bool Win32System::RandomBytes(std::size_t count, std::string* bytes) {
   // RtlGenRandom, exported by advapi32 as SystemFunction036 since Windows XP.
   using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);

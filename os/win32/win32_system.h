@@ -133,6 +133,7 @@ class Win32System : public System {
   Handle OpenItself(const std::string& path, bool forDelete) override;
   bool FactsOf(Handle held, HeldFacts* facts) override;
   bool DeleteHeld(Handle held) override;
+  bool OthersMayChange(Handle held, bool* mayChange) override;
   bool RandomBytes(std::size_t count, std::string* bytes) override;
   LocalTime LocalTimeNow() override;
   LocalTime UtcTimeNow() override;

@@ -410,4 +410,78 @@ TEST_F(StartupTest, SetupLogNamesTheRunAndHidesPasswords) {
   EXPECT_EQ(sim->Launches().back().commandLine.find("/rHOST"), std::string::npos);
 }
 
+// The installer opens its log again later, with the launcher's rights: a LogFile is handed
+// over only where no other user can change its folders meanwhile (the running user's TEMP
+// always may be used); otherwise the setup log says why.
+TEST_F(StartupTest, InstallerLogOnlyInFoldersNoOtherUserCanChange) {
+  struct Case {
+    const char* what;
+    const char* logFile;
+    const char* otherUsersFolder;  // made by another user; null: none
+    const char* changeableFolder;  // other users may add or delete files in it; null: none
+    bool elevated;
+    bool handedOver;
+    const char* logged;  // a text of the setup log; empty: none asked for
+  } cases[] = {
+      {"a folder of an administrator's", "C:\\Logs\\agent.log", nullptr, nullptr, true, true, ""},
+      {"a folder another user made", "C:\\Logs\\agent.log", "C:\\Logs", nullptr, true, false,
+       "the log's folder C:\\Logs\\ is not used: it belongs to S-1-5-21-1111-2222-3333-1001"},
+      {"a folder others may write", "C:\\Logs\\agent.log", nullptr, "C:\\Logs", true, false,
+       "other users may add, delete or rename files in it"},
+      {"a folder above it others may write", "C:\\Logs\\x\\agent.log", nullptr, "C:\\Logs", true,
+       false, "the log's folder C:\\Logs\\ is not used"},
+      {"TEMP, which others may write", "agent.log", nullptr, "C:\\TEMP", true, true, ""},
+      {"not elevated", "C:\\Logs\\agent.log", "C:\\Logs", nullptr, false, true, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetCurrentUser({os::kSimUserSid, t.elevated});
+    machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+    machine->WriteFileText(kMedium + "setup.inf",
+                           std::string("[Setup]\nMSIPKG=agent.msi\nLogFile=") + t.logFile + "\n");
+    machine->MakeDirectory("C:\\Logs\\x");
+    machine->MakeDirectory("C:\\TEMP");
+    if (t.otherUsersFolder != nullptr)
+      machine->SetFileOwner(t.otherUsersFolder, os::kSimOtherUserSid);
+    if (t.changeableFolder != nullptr) machine->SetOthersMayChange(t.changeableFolder, true);
+    app::CSetupApp run;
+    run.Run("/q");
+    ASSERT_FALSE(machine->Launches().empty());
+    const std::string& line = machine->Launches().back().commandLine;
+    EXPECT_EQ(line.find("/lv+") != std::string::npos, t.handedOver) << line;
+    const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+    if (!t.handedOver) EXPECT_NE(log.find("is not given to the installer"), std::string::npos);
+  }
+}
+
+// Another user made _SETUP.LOG first in a shared TEMP: the launcher neither writes through
+// it nor runs without a log, but logs to a private file of a fresh name, says where, and
+// ends it with its ending as always.
+TEST_F(StartupTest, SetupLogAnotherUserMadeFirstGoesToAFreshPrivateFile) {
+  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "planted\n");
+  sim->SetFileOwner("C:\\TEMP\\_SETUP.LOG", os::kSimOtherUserSid);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  SetupInf("[Setup]\nMSIPKG=agent.msi\n");
+  Run("/q");
+  EXPECT_EQ(sim->ReadFileText("C:\\TEMP\\_SETUP.LOG"), "planted\n");
+  const std::string fresh = app::Ctx().setupLogElsewhere;
+  ASSERT_EQ(fresh.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << fresh;
+  EXPECT_NE(fresh, "C:\\TEMP\\_SETUP.LOG");
+  EXPECT_EQ(sim->PrivateAccess(fresh),
+            (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
+  const std::string log = sim->ReadFileText(fresh).value_or("");
+  EXPECT_NE(log.find("C:\\TEMP\\_SETUP.LOG is a link, has other names or was made by another "
+                     "user; the setup log is " +
+                     fresh),
+            std::string::npos)
+      << log;
+  const std::size_t lastLine = log.rfind('\n', log.size() - 2);
+  EXPECT_NE(log.find("Setup ends - ", lastLine == std::string::npos ? 0 : lastLine),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace

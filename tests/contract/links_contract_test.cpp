@@ -98,6 +98,18 @@ TEST_F(LinksContract, HeldFileTellsItsNamesAndStopsOthersChangingIt) {
   EXPECT_EQ(port().LastError(), os::kErrorFileNotFound);
 }
 
+// A private folder lets no one else add, delete or rename files in it.
+TEST_F(LinksContract, PrivateFolderLetsNoOtherUserChangeIt) {
+  const std::string folder = InScratch("private");
+  ASSERT_TRUE(port().CreatePrivateDirectory(folder));
+  os::Handle held = port().OpenItself(folder, false);
+  ASSERT_NE(held, 0u);
+  bool mayChange = true;
+  EXPECT_TRUE(port().OthersMayChange(held, &mayChange));
+  EXPECT_FALSE(mayChange);
+  port().CloseHandle(held);
+}
+
 TEST_F(LinksContract, RandomBytesDifferFromCallToCall) {
   std::string first, second;
   ASSERT_TRUE(port().RandomBytes(8, &first));

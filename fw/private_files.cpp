@@ -24,6 +24,25 @@ std::string TempFolder() {
   return temp;
 }
 
+// The folders private folders are made in: TEMP, and where TEMP keeps no owners (FAT,
+// exFAT, some network storage: a folder there gets no access list at all) the system's
+// TEMP, which the elevated account shares and which lies on the system's own volume.
+std::vector<std::string> PrivateRoots() {
+  std::string system = CutToBuffer(os::sys().WindowsDirectory(), kPathBuffer);
+  AddTrailingBackslash(system);
+  return {TempFolder(), system + "Temp\\"};
+}
+
+// Whether the volume of a folder just made keeps owners (and so its access list).
+bool KeepsOwners(const std::string& folder) {
+  os::System& sys = os::sys();
+  os::Handle held = sys.OpenItself(folder, false);
+  os::HeldFacts facts;
+  const bool read = held != 0 && sys.FactsOf(held, &facts);
+  if (held != 0) sys.CloseHandle(held);
+  return read && facts.owner.kind != os::FileOwner::Kind::kNotKept;
+}
+
 // "_SETUP." and hexadecimal digits: the launcher's own folders, not _SETUP.LOG or another
 // program's.
 bool IsPrivateFolderName(const std::string& name) {
@@ -108,10 +127,14 @@ bool RemoveRecordedFolder(const std::string& folder, const std::vector<std::stri
 
 std::string MakePrivateTempFolder() {
   os::System& sys = os::sys();
-  const std::string temp = TempFolder();
-  for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    std::string folder = temp + NewName(kPrivateFolderPrefix, attempt);
-    if (sys.CreatePrivateDirectory(folder)) {
+  for (const std::string& root : PrivateRoots()) {
+    for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
+      std::string folder = root + NewName(kPrivateFolderPrefix, attempt);
+      if (!sys.CreatePrivateDirectory(folder)) continue;
+      if (!KeepsOwners(folder)) {  // no secret where no access list keeps others out
+        sys.RemoveDirectory(folder);
+        break;
+      }
       RecordFolder(folder);
       return folder + "\\";
     }
@@ -163,14 +186,15 @@ void RemoveLeftoverPrivateFolders(const std::vector<std::string>& fileNames) {
   RegistryKey record(os::kHkeyCurrentUser, kPrivateFolderRecordKey,
                      os::kKeyRead | os::kKeySetValue);
   if (!record) return;
-  const std::string temp = TempFolder();
+  const std::vector<std::string> roots = PrivateRoots();
   for (const std::string& folder : RecordedFolders(record.get())) {
-    // Only a folder of the launcher's name in this TEMP; a record that names anything else
-    // is not the launcher's and goes.
-    const std::string name = folder.substr(std::min(folder.size(), temp.size()));
-    const bool ours = folder.size() > temp.size() &&
-                      EqualsNoCase(folder.substr(0, temp.size()), temp) &&
-                      IsPrivateFolderName(name);
+    // Only a folder of the launcher's name in one of its roots; a record that names
+    // anything else is not the launcher's and goes.
+    bool ours = false;
+    for (const std::string& root : roots)
+      ours = ours ||
+             (folder.size() > root.size() && EqualsNoCase(folder.substr(0, root.size()), root) &&
+              IsPrivateFolderName(folder.substr(root.size())));
     bool gone = !ours;
     if (ours && sys.FileAttributes(folder) == os::kInvalidFileAttributes) {
       const std::uint32_t error = sys.LastError();

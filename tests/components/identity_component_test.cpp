@@ -95,6 +95,35 @@ TEST_F(IdentityComponentTest, ResponseFileGetsAFolderOfItsOwnInTemp) {
   }
 }
 
+// A folder on a volume that keeps no owners (FAT, exFAT) gets no access list: the secrets
+// then go to a private folder in the system's TEMP, and where that keeps none either,
+// nowhere (the response file is not made).
+TEST_F(IdentityComponentTest, NoSecretOnAVolumeThatKeepsNoOwners) {
+  struct Case {
+    const char* what;
+    bool systemKeepsOwners;
+    const char* folderPrefix;  // empty: no folder
+  } cases[] = {
+      {"the system's volume keeps owners", true, "C:\\WINDOWS\\Temp\\_SETUP."},
+      {"neither keeps owners", false, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    machine->SetTempPath("E:\\TEMP\\");
+    machine->MakeDirectory("E:\\TEMP");
+    machine->MakeDirectory("C:\\WINDOWS\\Temp");
+    machine->SetVolumeKeepsOwners("E:\\", false);
+    machine->SetVolumeKeepsOwners("C:\\", t.systemKeepsOwners);
+    const components::ResponseFileNames names = components::MakeResponseFileFolder();
+    EXPECT_EQ(names.folder.substr(0, std::string(t.folderPrefix).size()), t.folderPrefix);
+    if (std::string(t.folderPrefix).empty()) EXPECT_EQ(names.folder, "");
+    std::vector<std::string> left;
+    ASSERT_TRUE(machine->ListFolder("E:\\TEMP\\*", &left));
+    EXPECT_TRUE(left.empty());  // nothing made there is left behind
+  }
+}
+
 TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {
   struct Case {
     const char* templateText;

@@ -53,6 +53,13 @@ class IdentityComponentTest : public ComponentsTest {
     EXPECT_FALSE(sim->Exists(parts.drive + parts.dir));
   }
 
+  // No private folder is left in TEMP (the setup log may be).
+  void ExpectNoPrivateFolderLeft() {
+    std::vector<std::string> left;
+    ASSERT_TRUE(sim->ListFolder("C:\\TEMP\\_SETUP.*", &left));
+    for (const std::string& name : left) EXPECT_EQ(name, "_SETUP.LOG");
+  }
+
   std::string seenPath;
   std::string seenResponse;
   std::optional<std::vector<std::string>> seenAccess;  // the response file's private list
@@ -281,13 +288,31 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
   Icf("eKSMPass=pw\n");
   sim->WriteFileText("c:\\temp\\eksmresp.tmp", "Pass=old\n");  // not ours to read or delete
-  const std::string folder = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
   RegisterInstaller(true);
   EXPECT_EQ(Install(), app::kExitFailure);
-  EXPECT_FALSE(sim->Exists(folder));  // the folder made for the response file is gone
+  ExpectNoPrivateFolderLeft();  // the folder made for the response file is gone
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");
+}
+
+// A template that another user added or replaced counts as none: it would choose what the
+// component's installer is told, and its password goes into it.
+TEST_F(IdentityComponentTest, TemplateAnotherUserAddedIsNotRead) {
+  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+  Icf("eKSMPass=pw\n");
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->SetFileOwner(kTemplate, os::kSimOtherUserSid);
+  RegisterInstaller(true);
+  EXPECT_EQ(Install(), app::kExitFailure);
+  ExpectNoPrivateFolderLeft();
+  EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
+  EXPECT_TRUE(sim->Launches().empty());
+  const std::string log = sim->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+  EXPECT_NE(log.find("the response file template D:\\disk1\\..\\eKSM\\eksmresp.iss is not used: it "
+                     "belongs to"),
+            std::string::npos)
+      << log;
 }
 
 // A response file that cannot be written whole (a full disk) is removed with its folder and

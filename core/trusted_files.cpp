@@ -56,6 +56,8 @@ bool LogFoldersSafe(const std::string& logPath) {
     if (path.size() <= 2 || (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 &&
                              std::count(path.begin(), path.end(), '\\') < 4))
       continue;  // the "\\" of a share, and its server
+    // A folder that is not there holds no log: opening it fails, and says so, as before.
+    if (sys.FileAttributes(path) == os::kInvalidFileAttributes) return true;
     held.push_back(HoldTrusted("the log's folder", path));
     if (!held.back().Passes()) return false;
     bool mayChange = true;

@@ -188,8 +188,9 @@ prefix_pids() {
   return 0
 }
 
-# The launcher's private folders in TEMP (_SETUP.<n>; not the setup log _SETUP.LOG).
-private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null; }
+# The launcher's private folders in TEMP (_SETUP.<hexadecimal digits>; not the setup log
+# _SETUP.LOG).
+private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9A-F]*' 2>/dev/null; }
 setup_gone() { [ -z "$(prefix_pids '^[^ ]*setup\.exe')" ]; }
 installer_gone() { [ -z "$(prefix_pids '^[^ ]*msiexec\.exe')" ]; }
 

@@ -1,5 +1,6 @@
 #include "fw/owner_rule.h"
 
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "os/system.h"
 
@@ -52,6 +53,22 @@ bool IsLinkByName(const std::string& path) {
          (attributes & os::kFileAttributeReparsePoint) != 0;
 }
 
+// The first folder between setup.exe's folder and `path` that is a link, for a path on the
+// medium; empty when none is. Asked once the file is held: a folder above an open file
+// cannot be renamed, so none of them can be swapped for a link afterwards.
+std::string LinkOnTheMediumPath(const std::string& path) {
+  const std::string root = LauncherFolder();
+  if (root.empty() || path.size() <= root.size() ||
+      !EqualsNoCase(path.substr(0, root.size()), root))
+    return std::string();
+  for (std::size_t end = path.find('\\', root.size());
+       end != std::string::npos && end + 1 < path.size(); end = path.find('\\', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (IsLinkByName(folder)) return folder;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 HeldFile::HeldFile(const std::string& path, bool forDelete) {
@@ -72,6 +89,8 @@ HeldFile::HeldFile(const std::string& path, bool forDelete) {
     refusal_ = "it is a link (a junction or symbolic link) to another place";
   } else if (!(facts.attributes & os::kFileAttributeDirectory) && facts.links > 1) {
     refusal_ = "it has other names (hard links)";
+  } else if (const std::string link = LinkOnTheMediumPath(path); !link.empty()) {
+    refusal_ = "the folder " + link + " on its way from setup.exe's folder is a link";
   } else {
     owner_ = JudgeOwner(facts.owner,
                         facts.owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);

@@ -297,6 +297,12 @@ TEST_F(UpgradePluginTest, PluginCheckedIsThePluginLoadedAndItsImportsNeverComeFr
          m.MakeHardLink(trusted, plugin);
        },
        "", "is not used: it has other names"},
+      {"in a junction beside setup.exe", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere("D:\\sub", "C:\\trusted");
+         m.MakeJunction("D:\\sub", "C:\\trusted");
+       },
+       "", "the folder D:\\sub on its way from setup.exe's folder is a link"},
       {"absent at its check, added after", "sub\\plug.dll",
        [&](os::SimMachine& m) {
          m.MoveElsewhere(plugin, trusted);

@@ -4,6 +4,7 @@
 #include "core/cmdline.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/trusted_files.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
 #include "medium/medium.h"
@@ -136,6 +137,14 @@ int CSetupApp::ReadMsiLogSetting() {
     }
   }
   if (c.msiLogPath.empty()) return 0;
+  // The installer opens the log again, later, with its own rights: only in folders that no
+  // other user can change meanwhile (TrustedByOwner's line says which failed).
+  if (!LogFoldersSafe(c.msiLogPath)) {
+    WriteSetupLog("ReadMsiLogSetting - %s is not given to the installer; it writes no log.",
+                  c.msiLogPath);
+    c.msiLogPath.clear();
+    return 0;
+  }
   MsiLogAppend written = StartMsiLog(c.msiLogPath, MaskSecrets(m_lpCmdLine));
   // A log refused as a link, a file of other names or another user's file is not given to
   // the installer either, which would write through it with the launcher's rights. Nor is

@@ -6,6 +6,7 @@
 #include "components/registry_files.h"
 #include "core/setup_context.h"
 #include "core/setup_log.h"
+#include "core/trusted_files.h"
 #include "fw/paths.h"
 #include "fw/private_files.h"
 #include "fw/text.h"
@@ -76,7 +77,12 @@ std::string PrepareIdentityResponseFile() {
   }
 
   // Only a working copy made here is read and deleted; without one there is no template.
-  if (!fw::CopyToPrivateFile(templatePath, names.workingCopy)) {
+  // The template is judged on the handle that holds it while it is copied: one another
+  // user added or replaced would choose what the component's installer is told.
+  bool missing = false;
+  const fw::HeldFile held =
+      app::HoldTrustedUnlessMissing("the response file template", templatePath, &missing);
+  if ((!missing && !held.Passes()) || !fw::CopyToPrivateFile(templatePath, names.workingCopy)) {
     sys.RemoveDirectory(names.folder);
     return std::string();
   }

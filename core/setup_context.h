@@ -48,6 +48,9 @@ struct SetupContext {
   bool endingReported = false;     // a status that tells how the run ended went out
   bool ownersNotKeptTold = false;  // the setup log said that a file system keeps no owners
   bool icfCopied = false;          // this run copied the medium's setup.icf to TEMP
+  // Where the setup log goes when another user made %TEMP%\_SETUP.LOG first: a private
+  // file of a fresh name; empty: _SETUP.LOG itself.
+  std::string setupLogElsewhere;
 };
 
 // Option words found on the command line.

@@ -5,6 +5,7 @@
 #include "fw/buffers.h"
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
+#include "fw/private_files.h"
 #include "fw/text.h"
 #include "os/constants.h"
 #include "os/system.h"
@@ -17,6 +18,7 @@ constexpr std::size_t kLineBuffer = fw::kTextBuffer;
 }  // namespace
 
 std::string SetupLogPath() {
+  if (!Ctx().setupLogElsewhere.empty()) return Ctx().setupLogElsewhere;
   std::string temp = os::sys().TempPath();
   fw::AddTrailingBackslash(temp);
   // A path cut at its buffer would name a file in another folder: then there is no log.
@@ -26,10 +28,28 @@ std::string SetupLogPath() {
 
 void WriteSetupLog(const std::string& format, const std::string& argument) {
   os::System& sys = os::sys();
-  if (cls::CLog::Write(SetupLogPath(), format, {argument}) != 0) return;
+  const std::string log = SetupLogPath();
+  if (cls::CLog::Write(log, format, {argument}) != 0) return;
+  if (sys.LastError() != os::kErrorCantAccessFile) return;
+  // _SETUP.LOG is a link, has other names or another user made it first in a shared TEMP:
+  // the log goes to a private file of a fresh name instead, and says where.
+  if (Ctx().setupLogElsewhere.empty() && !log.empty()) {
+    const std::string fresh = fw::MakePrivateTempFile("_SETUP.", ".LOG");
+    if (!fresh.empty()) {
+      Ctx().setupLogElsewhere = fresh;
+      cls::CLog::Write(fresh, "WriteSetupLog - %s",
+                       {log +
+                        " is a link, has other names or was made by another user; the "
+                        "setup log is " +
+                        fresh + "."});
+      cls::CLog::Write(fresh, format, {argument});
+      WriteMsiLogLine("Setup.exe: the setup log is " + fresh + ".");
+      return;
+    }
+  }
   // Told once where it can be read: a log refused as a link or a file of other names.
   static bool told = false;
-  if (sys.LastError() != os::kErrorCantAccessFile || told) return;
+  if (told) return;
   told = true;
   WriteMsiLogLine("Setup.exe: " + SetupLogPath() +
                   " is a link, has other names or was made by another user; the setup log is not "

@@ -1,26 +1,78 @@
 #include "core/trusted_files.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
+#include "fw/text.h"
 #include "medium/medium.h"
+#include "os/system.h"
 
 namespace app {
 
-bool TrustedByOwner(const std::string& what, const std::string& path) {
-  const fw::OwnerCheck check = fw::CheckOwner(path);
-  if (check.verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
+fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
+  fw::HeldFile held(path, false);
+  if (held.owner().verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
     Ctx().ownersNotKeptTold = true;
     WriteSetupLog(
         "TrustedByOwner - %s lies on a file system that keeps no owners: who added "
         "its files cannot be told, they are used as they are.",
         path);
   }
-  if (check.Passes()) return true;
-  WriteSetupLog("TrustedByOwner - %s",
-                what + " " + path + " is not used: " + fw::OwnerRefusalText(check) + ".");
-  return false;
+  if (!held.Passes())
+    WriteSetupLog("TrustedByOwner - %s",
+                  what + " " + path + " is not used: " + held.refusal() + ".");
+  return held;
+}
+
+fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
+                                      bool* missing) {
+  os::System& sys = os::sys();
+  *missing = false;
+  if (sys.FileAttributes(path) == os::kInvalidFileAttributes) {
+    const std::uint32_t error = sys.LastError();
+    *missing = error == os::kErrorFileNotFound || error == os::kErrorPathNotFound;
+    if (*missing) return fw::HeldFile();
+  }
+  return HoldTrusted(what, path);
+}
+
+bool LogFoldersSafe(const std::string& logPath) {
+  os::System& sys = os::sys();
+  const fw::PathParts parts = fw::SplitPath(logPath);
+  const std::string folder = parts.drive + parts.dir;
+  std::string temp = sys.TempPath();
+  fw::AddTrailingBackslash(temp);
+  if (fw::EqualsNoCase(folder, temp) || !sys.CurrentUser().elevated) return true;
+  // Each folder from the root down ("C:\", "C:\Logs\", ...), each one held while the
+  // next is judged, so that none is swapped meanwhile.
+  std::vector<fw::HeldFile> held;
+  for (std::size_t end = folder.find('\\'); end != std::string::npos;
+       end = folder.find('\\', end + 1)) {
+    const std::string path = folder.substr(0, end + 1);
+    if (path.size() <= 2 || (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 &&
+                             std::count(path.begin(), path.end(), '\\') < 4))
+      continue;  // the "\\" of a share, and its server
+    // A folder that is not there holds no log: opening it fails, and says so, as before.
+    if (sys.FileAttributes(path) == os::kInvalidFileAttributes) return true;
+    held.push_back(HoldTrusted("the log's folder", path));
+    if (!held.back().Passes()) return false;
+    bool mayChange = true;
+    if (!sys.OthersMayChange(held.back().handle(), &mayChange) || mayChange) {
+      WriteSetupLog("TrustedByOwner - %s",
+                    "the log's folder " + path +
+                        " is not used: other users may add, delete or rename files in it.");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TrustedByOwner(const std::string& what, const std::string& path) {
+  return HoldTrusted(what, path).Passes();
 }
 
 bool LanguageTrustedByOwner(const std::string& setupDir, const std::string& id) {

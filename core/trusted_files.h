@@ -4,11 +4,31 @@
 
 #include <string>
 
+#include "fw/owner_rule.h"
+
 namespace app {
 
-// True when `path` may be used. One that fails gets a setup-log line naming `what` it is,
-// the path and why; the first one found on a file system that keeps no owners gets a
-// line, once a run, that nothing could be told there.
+// The file or folder at `path`, held open and judged on that handle (fw::HeldFile): no
+// link, one name, a trusted owner; an absent one fails. One that fails gets a setup-log
+// line naming `what` it is, the path and why; the first one found on a file system that
+// keeps no owners gets a line, once a run, that nothing could be told there. Use the file
+// by its path while the answer is held.
+fw::HeldFile HoldTrusted(const std::string& what, const std::string& path);
+
+// For what the launcher hands to a program that reports a missing file itself (the
+// installer, a component setup): a missing one (`*missing`) is handed over as before and
+// nothing is held; one that is there is held as HoldTrusted holds it.
+fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
+                                      bool* missing);
+
+// Whether the installer may be handed a log at `logPath`, which it opens again later: the
+// running user's TEMP always may; elsewhere every folder of the path, from its root, must
+// pass the owner rule (no link, a trusted owner) and let no other user add, delete or
+// rename files in it, else a setup-log line names the folder and why. A launcher that is
+// not elevated trusts the folders it finds.
+bool LogFoldersSafe(const std::string& logPath);
+
+// True when `path` passes HoldTrusted at the time of asking, for what is read at once.
 bool TrustedByOwner(const std::string& what, const std::string& path);
 
 // A language of the medium is offered and used only when its folder beside setup.exe, and

@@ -1,11 +1,12 @@
 #include "fw/owner_rule.h"
 
+#include "fw/paths.h"
 #include "fw/text.h"
 #include "os/system.h"
 
 namespace fw {
 
-OwnerCheck CheckOwner(const std::string& path) {
+OwnerCheck JudgeOwner(const os::FileOwner& owner, std::uint32_t readError) {
   os::System& sys = os::sys();
   OwnerCheck check;
   const os::ProcessUser user = sys.CurrentUser();
@@ -13,13 +14,12 @@ OwnerCheck CheckOwner(const std::string& path) {
     check.verdict = OwnerVerdict::kTrusted;
     return check;
   }
-  const os::FileOwner owner = sys.OwnerOf(path);
   switch (owner.kind) {
     case os::FileOwner::Kind::kNotKept:
       check.verdict = OwnerVerdict::kNoOwners;
       return check;
     case os::FileOwner::Kind::kUnreadable:
-      check.error = sys.LastError();
+      check.error = readError;
       return check;
     case os::FileOwner::Kind::kKnown:
       break;
@@ -34,6 +34,87 @@ OwnerCheck CheckOwner(const std::string& path) {
   check.verdict = trusted ? OwnerVerdict::kTrusted : OwnerVerdict::kOtherOwner;
   check.owner = sid;
   return check;
+}
+
+OwnerCheck CheckOwner(const std::string& path) {
+  os::System& sys = os::sys();
+  if (!sys.CurrentUser().elevated) return JudgeOwner(os::FileOwner(), 0);
+  const os::FileOwner owner = sys.OwnerOf(path);
+  return JudgeOwner(owner, owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);
+}
+
+namespace {
+
+// Asked by name as well, after the handle is open: Wine opens what a Unix link leads to
+// even when asked for the link itself, and only the name's attributes tell it.
+bool IsLinkByName(const std::string& path) {
+  const std::uint32_t attributes = os::sys().FileAttributes(path);
+  return attributes != os::kInvalidFileAttributes &&
+         (attributes & os::kFileAttributeReparsePoint) != 0;
+}
+
+// The first folder between setup.exe's folder and `path` that is a link, for a path on the
+// medium; empty when none is. Asked once the file is held: a folder above an open file
+// cannot be renamed, so none of them can be swapped for a link afterwards.
+std::string LinkOnTheMediumPath(const std::string& path) {
+  const std::string root = LauncherFolder();
+  if (root.empty() || path.size() <= root.size() ||
+      !EqualsNoCase(path.substr(0, root.size()), root))
+    return std::string();
+  for (std::size_t end = path.find('\\', root.size());
+       end != std::string::npos && end + 1 < path.size(); end = path.find('\\', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (IsLinkByName(folder)) return folder;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+HeldFile::HeldFile(const std::string& path, bool forDelete) {
+  os::System& sys = os::sys();
+  held_ = sys.OpenItself(path, forDelete);
+  if (held_ == 0) {
+    owner_.error = sys.LastError();
+    refusal_ = "it cannot be opened (system error " + ToDecimal(owner_.error) + ")";
+    return;
+  }
+  // Links and other names are refused by any launcher; the owner only matters to one that
+  // is elevated (JudgeOwner).
+  os::HeldFacts facts;
+  if (!sys.FactsOf(held_, &facts)) {
+    owner_.error = sys.LastError();
+    refusal_ = "what it is cannot be read (system error " + ToDecimal(owner_.error) + ")";
+  } else if ((facts.attributes & os::kFileAttributeReparsePoint) != 0 || IsLinkByName(path)) {
+    refusal_ = "it is a link (a junction or symbolic link) to another place";
+  } else if (!(facts.attributes & os::kFileAttributeDirectory) && facts.links > 1) {
+    refusal_ = "it has other names (hard links)";
+  } else if (const std::string link = LinkOnTheMediumPath(path); !link.empty()) {
+    refusal_ = "the folder " + link + " on its way from setup.exe's folder is a link";
+  } else {
+    owner_ = JudgeOwner(facts.owner,
+                        facts.owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);
+    if (owner_.Passes()) return;
+    refusal_ = OwnerRefusalText(owner_);
+  }
+  Close();
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    held_ = std::exchange(other.held_, 0);
+    owner_ = other.owner_;
+    refusal_ = std::move(other.refusal_);
+  }
+  return *this;
+}
+
+bool HeldFile::DeleteOnClose() { return held_ != 0 && os::sys().DeleteHeld(held_); }
+
+void HeldFile::Close() {
+  if (held_ != 0) os::sys().CloseHandle(held_);
+  held_ = 0;
 }
 
 std::uintptr_t OpenOwnFileToAppend(const std::string& path, std::uint32_t share) {

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "os/system.h"
 
 namespace fw {
 
@@ -29,6 +32,39 @@ struct OwnerCheck {
 };
 
 OwnerCheck CheckOwner(const std::string& path);
+
+// The rule applied to an owner already read (from a handle, or by name).
+OwnerCheck JudgeOwner(const os::FileOwner& owner, std::uint32_t readError);
+
+// A file or folder opened itself (os::System::OpenItself) and judged on that handle: it is
+// no link (reparse point), has one name, and its owner passes the rule. While the object
+// lives, the handle stays open and nobody may write, rename or delete it, so the path leads
+// to the file that was judged: the launcher uses it by that path while it holds it. An
+// absent file is refused, never passed over.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const std::string& path, bool forDelete);
+  ~HeldFile() { Close(); }
+  HeldFile(HeldFile&& other) noexcept { *this = std::move(other); }
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool Passes() const { return held_ != 0; }
+  os::Handle handle() const { return held_; }
+  const OwnerCheck& owner() const { return owner_; }
+  // Why it was refused, for a log line ("it is a link (reparse point)").
+  const std::string& refusal() const { return refusal_; }
+  // Deletes it once closed (os::System::DeleteHeld); false where the system cannot.
+  bool DeleteOnClose();
+  void Close();
+
+ private:
+  os::Handle held_ = 0;
+  OwnerCheck owner_;
+  std::string refusal_;
+};
 
 // Opens a log to append to as os::System::OpenFileToAppend does, also refusing (with
 // kErrorCantAccessFile) a file that fails the rule: one that another user made first in a

@@ -8,7 +8,9 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/trusted_files.h"
 #include "fw/buffers.h"
+#include "fw/paths.h"
 #include "fw/process.h"
 #include "fw/system_text.h"
 #include "fw/text.h"
@@ -48,6 +50,31 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
+// The language's transform as the installer opens it: "TRANSFORMS=<id>.mst" is a bare
+// name, which the installer looks for beside the package, not beside setup.exe. In every
+// run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
+// setup.icf) a transform or language folder that another user added is not applied: the
+// run takes 1033, as a quiet LOCALIZED=1 run does. The transform handed over is held until
+// the installer ends; a missing one is the installer's to report.
+fw::HeldFile HoldLanguageTransform(const std::string& packagePath) {
+  app::SetupContext& c = app::Ctx();
+  const fw::PathParts parts = fw::SplitPath(packagePath);
+  for (;;) {
+    bool missing = false;
+    fw::HeldFile transform = app::HoldTrustedUnlessMissing(
+        "the language transform", parts.drive + parts.dir + c.language + app::kTransformExtension,
+        &missing);
+    const std::string folder = c.setupDir + c.language;
+    const bool folderPasses =
+        !fw::IsDirectory(folder) || app::TrustedByOwner("the language folder", folder);
+    if (((missing || transform.Passes()) && folderPasses) || c.language == app::kFallbackLanguage)
+      return transform;
+    app::WriteSetupLog("InstallWorker - language %s is not applied; 1033 is used.", c.language);
+    c.language = app::kFallbackLanguage;
+    c.chosenLanguage = app::kFallbackLanguage;
+  }
+}
+
 }  // namespace
 
 std::uint32_t InstallWorker(void*) {
@@ -57,12 +84,23 @@ std::uint32_t InstallWorker(void*) {
 
   ResolveNetworkSetupDir();
   run.packagePath = PackagePath();
+  const fw::HeldFile transform = HoldLanguageTransform(run.packagePath);
   std::string copyPath = CopyPath();
   if (c.masterSetup && !c.minorPackage) AddBaseProductPath();
   std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
 
+  // The package is opened and judged first, and held (others may read it, nobody may
+  // write, rename or delete it) until the installer ends: its custom actions run as the
+  // installer's service, so one that another user added or replaced is never handed over.
+  // A missing one is still handed over, for the installer to report as it always has.
+  bool packageMissing = false;
+  const fw::HeldFile package =
+      app::HoldTrustedUnlessMissing("the package", run.packagePath, &packageMissing);
   bool started = false;
-  if (commandLine.size() > kMaxCommandLine) {
+  if (!packageMissing && !package.Passes()) {
+    sys.SetLastError(package.owner().error != 0 ? package.owner().error : os::kErrorAccessDenied);
+    c.ending = app::Ending::kInstallerNotStarted;
+  } else if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(
         "InstallWorker - the Windows Installer command line is %s characters long, more than "
         "Windows accepts; the installer is not started.",

@@ -1,6 +1,7 @@
 #include "install/process_runner.h"
 
 #include "core/setup_log.h"
+#include "core/trusted_files.h"
 #include "fw/buffers.h"
 #include "fw/paths.h"
 #include "fw/process.h"
@@ -45,7 +46,14 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
   ResolvedCommand resolved;
   bool started = false;
   os::Handle box = 0;
-  if (ResolveCommand(command, &resolved)) {
+  bool missing = false;
+  fw::HeldFile program;
+  // The program is judged on the handle that holds it while it runs (a missing one fails to
+  // start, as before); one another user added or replaced is not started.
+  if (ResolveCommand(command, &resolved) &&
+      ((program = app::HoldTrustedUnlessMissing("the program", resolved.program, &missing))
+           .Passes() ||
+       missing)) {
     os::ProcessStart start;
     // Started by its full path: a blank in the medium's path must not make Windows try
     // "C:\Users\Public\Downloads\Sample.exe" for "...\Downloads\Sample Medium\x.exe".

@@ -7,6 +7,7 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
+#include "core/trusted_files.h"
 #include "core/unseen.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
@@ -124,6 +125,9 @@ int UpdateInstallerEngine() {
 int RunEngineSetup(std::string program) {
   app::SetupContext& c = app::Ctx();
   ComponentPath path = ResolveComponent(program);
+  bool missing = false;
+  const fw::HeldFile held = app::HoldTrustedUnlessMissing("the engine setup", path.full, &missing);
+  if (!missing && !held.Passes()) return 0;
   std::uint32_t code = 0;
   // An engine setup that could not even start has updated nothing: no restart is due.
   if (!RunComponentSetup(path.full, QuotedProgram(path.full) + " /Q", path.folder,
@@ -153,6 +157,11 @@ int RunMsmSetup() {
                                                 app::kKeyMsmSetup, "", fw::kPathBuffer);
   if (package.empty()) return 0;
   ComponentPath path = ResolveComponent(package);
+  // Held from its check until the installer ends, as the product's package is.
+  bool missing = false;
+  const fw::HeldFile held =
+      app::HoldTrustedUnlessMissing("the component package", path.full, &missing);
+  if (!missing && !held.Passes()) return 0;
   std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";
   if (c.remoteStatus) command += "ALLUSERS=\"AllUsers\"";
   std::uint32_t code = 0;

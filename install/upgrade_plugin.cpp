@@ -54,43 +54,62 @@ os::Handle LoadResourceLibrary(const std::string& launcherFolder,
   std::string path = launcherFolder + name;
   if (sys.FileAttributes(path) == os::kInvalidFileAttributes && languageFolder != nullptr)
     path = launcherFolder + *languageFolder + "\\" + name;
-  if (fw::FileExists(path) && !app::TrustedByOwner("the plug-in's resource library", path))
-    return 0;
-  return sys.LoadResourceLibrary(path);
+  const fw::HeldFile held = app::HoldTrusted("the plug-in's resource library", path);
+  return held.Passes() ? sys.LoadResourceLibrary(path) : 0;
+}
+
+// The file LoadLibrary opens for a name: ".dll" added when the last part has no extension,
+// a trailing dot taken off (it says "no extension").
+std::string AsLoadLibraryResolves(const std::string& path) {
+  const std::size_t lastPart = path.find_last_of("\\/:") + 1;
+  if (!path.empty() && path.back() == '.') return path.substr(0, path.size() - 1);
+  if (path.find('.', lastPart) == std::string::npos) return path + ".dll";
+  return path;
 }
 
 // Whether the plug-in's folder may be searched for the libraries it needs: the folder and
 // every library in it pass the owner rule. A msi.dll or version.dll that another user added
-// beside the plug-in would otherwise run inside the launcher.
-bool FolderMayBeSearched(const std::string& folder) {
-  if (!app::TrustedByOwner("the plug-in's folder", folder)) return false;
+// beside the plug-in would otherwise run inside the launcher. What passed is held in
+// `held` until the plug-in has loaded, so that none of it can be swapped meanwhile.
+bool FolderMayBeSearched(const std::string& folder, std::vector<fw::HeldFile>* held) {
+  held->push_back(app::HoldTrusted("the plug-in's folder", folder));
+  if (!held->back().Passes()) return false;
   std::vector<std::string> libraries;
   if (!os::sys().ListFolder(folder + "*.dll", &libraries)) {
     app::WriteSetupLog("CallPluginEntry - the libraries in %s cannot be listed.", folder);
     return false;
   }
   bool trusted = true;
-  for (const std::string& name : libraries)
-    trusted = app::TrustedByOwner("the library", folder + name) && trusted;
+  for (const std::string& name : libraries) {
+    held->push_back(app::HoldTrusted("the library", folder + name));
+    trusted = held->back().Passes() && trusted;
+  }
   return trusted;
 }
 
-// The plug-in itself, by its full path: its own folder searched for what it needs when
-// that folder may be, otherwise the system folder only. 0 (and the error) when it fails
-// the owner rule or does not load.
+// The plug-in itself, by its full path as LoadLibrary resolves it, held open from its check
+// until it is loaded: its own folder and the system folder searched for what it needs when
+// that folder may be, otherwise the system folder only; never setup.exe's folder. 0 (and
+// the error) when it is missing, fails the rule or does not load.
 os::Handle LoadPlugin(const std::string& libraryPath) {
   os::System& sys = os::sys();
-  if (fw::FileExists(libraryPath) && !app::TrustedByOwner("the upgrade plug-in", libraryPath)) {
-    sys.SetLastError(os::kErrorAccessDenied);
+  const std::string file = AsLoadLibraryResolves(libraryPath);
+  const fw::HeldFile plugin = app::HoldTrusted("the upgrade plug-in", file);
+  if (!plugin.Passes()) {
+    // A plug-in that is not there says so as a failed load does.
+    const std::uint32_t error = plugin.owner().error;
+    const bool missing = error == os::kErrorFileNotFound || error == os::kErrorPathNotFound;
+    sys.SetLastError(missing ? os::kErrorModNotFound : os::kErrorAccessDenied);
     return 0;
   }
-  const std::string folder = FolderOf(libraryPath);
-  if (FolderMayBeSearched(folder)) return sys.LoadLibraryAlteredSearchPath(libraryPath);
-  app::WriteSetupLog(
-      "CallPluginEntry - %s is loaded with only the system folder searched for the libraries "
-      "it needs.",
-      libraryPath);
-  return sys.LoadLibrary(libraryPath);
+  std::vector<fw::HeldFile> folder;
+  const bool searchFolder = FolderMayBeSearched(FolderOf(file), &folder);
+  if (!searchFolder)
+    app::WriteSetupLog(
+        "CallPluginEntry - %s is loaded with only the system folder searched for the libraries "
+        "it needs.",
+        file);
+  return sys.LoadLibraryForPlugin(file, searchFolder);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ enum : std::uint32_t {
   kErrorNotAllAssigned = 1300,
   kErrorDirNotEmpty = 145,
   kErrorCantAccessFile = 1920,
+  kErrorNotSupported = 50,
   kErrorDirectory = 267,
   kErrorNoSuchPrivilege = 1313,
 };

@@ -74,6 +74,13 @@ struct ProcessUser {
   bool elevated = false;
 };
 
+// What a handle of System::OpenItself tells about the file or folder it holds.
+struct HeldFacts {
+  std::uint32_t attributes = 0;  // kFileAttributeDirectory, kFileAttributeReparsePoint, ...
+  std::uint32_t links = 0;       // its names: more than one when it has hard links
+  FileOwner owner;
+};
+
 struct FileVersion {
   std::uint16_t major = 0, minor = 0, build = 0, revision = 0;
 };
@@ -193,6 +200,31 @@ class System {
   // access list, opened to write, shared for reading and writing but not for deleting.
   virtual Handle CreatePrivateFile(const std::string& path) = 0;
 
+  // --- Files decided on by their handle ---------------------------------------------------
+  // Opens an existing file or folder itself: a link (a reparse point: a junction, a
+  // symbolic link, a mount point) is opened as the link, never followed to what it leads
+  // to (FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS); the folders above it
+  // are followed as any path's are. While the handle is open nobody may write, rename or
+  // delete it (shared for reading; a folder also for writing, so that files in it can come
+  // and go), so the file decided on is the file then used by its path. `forDelete` also
+  // asks for the right to delete it (DeleteHeld). 0 on failure (an absent file included).
+  virtual Handle OpenItself(const std::string& path, bool forDelete) = 0;
+  // Its attributes, its number of names and its owner, read from the handle (the owner as
+  // OwnerOf answers it). False when they cannot be read.
+  virtual bool FactsOf(Handle held, HeldFacts* facts) = 0;
+  // Deletes what a handle of OpenItself(path, true) holds (a folder only when empty) once
+  // that handle is closed. False with kErrorNotSupported where the system lacks the call
+  // (Windows before Vista): the caller then leaves the file where it is.
+  virtual bool DeleteHeld(Handle held) = 0;
+  // Whether the access list of what a handle of OpenItself holds lets anyone but SYSTEM,
+  // Administrators, TrustedInstaller and the running user add or delete files in it,
+  // rename it, or change its list or owner (entries that only pass on to what is made
+  // inside are left aside). False when the list cannot be read; a missing list lets
+  // everyone in.
+  virtual bool OthersMayChange(Handle held, bool* mayChange) = 0;
+  // `count` bytes from the system's random source; false when it has none.
+  virtual bool RandomBytes(std::size_t count, std::string* bytes) = 0;
+
   // --- Standard folders and the program itself ---------------------------------------
   virtual std::string TempPath() = 0;  // as GetTempPath: ends with a backslash
   virtual std::string WindowsDirectory() = 0;
@@ -293,9 +325,12 @@ class System {
 
   // --- Libraries ----------------------------------------------------------------------
   virtual Handle LoadLibrary(const std::string& path) = 0;
-  // A library by its full path whose own folder is searched for the libraries it needs,
-  // also where the process restricts the search to the system folder.
-  virtual Handle LoadLibraryAlteredSearchPath(const std::string& path) = 0;
+  // A library by its full path whose imports are looked for in its own folder (when
+  // `searchOwnFolder`) and in the system folder, never in the program's folder, the
+  // current folder or PATH. Where Windows lacks that search (LOAD_LIBRARY_SEARCH_*, before
+  // Windows 7 with KB2533623) its own folder is searched by the older altered search, and
+  // without it the process's default search applies.
+  virtual Handle LoadLibraryForPlugin(const std::string& path, bool searchOwnFolder) = 0;
   // A library by its full path as data, for its resources only: none of its code runs
   // (its DllMain included) and nothing it imports is loaded. Freed with FreeLibrary.
   virtual Handle LoadResourceLibrary(const std::string& path) = 0;

@@ -37,6 +37,7 @@ bool SharingAllows(SimState& s, const std::shared_ptr<FileNode>& node, std::uint
     if (deleting && !(open.share & kFileShareDelete)) return false;
     if ((open.access & kGenericRead) && !(share & kFileShareRead)) return false;
     if ((open.access & kGenericWrite) && !(share & kFileShareWrite)) return false;
+    if (open.deleteAccess && !(share & kFileShareDelete)) return false;
   }
   return true;
 }
@@ -51,16 +52,18 @@ bool FolderForNewFile(SimState& s, const std::string& full) {
 }
 
 // The existing file or folder a call names, or null with the error set.
-std::shared_ptr<FileNode> ExistingNode(SimState& s, const std::string& path, std::string* full) {
-  if (!ResolveForCall(s, path, full)) return nullptr;
+std::shared_ptr<FileNode> ExistingNode(SimState& s, const std::string& path, std::string* full,
+                                       bool followLast = true) {
+  if (!ResolveForCall(s, path, full, followLast)) return nullptr;
   std::shared_ptr<FileNode> node = FindNode(s, *full);
   if (!node) SetError(s, MissingError(s, *full));
   return node;
 }
 
 // An existing folder, or null with the error Windows gives for a file (ERROR_DIRECTORY).
-std::shared_ptr<FileNode> ExistingFolder(SimState& s, const std::string& path, std::string* full) {
-  std::shared_ptr<FileNode> node = ExistingNode(s, path, full);
+std::shared_ptr<FileNode> ExistingFolder(SimState& s, const std::string& path, std::string* full,
+                                         bool followLast = true) {
+  std::shared_ptr<FileNode> node = ExistingNode(s, path, full, followLast);
   if (node && !node->directory) {
     SetError(s, kErrorDirectory);
     return nullptr;
@@ -159,10 +162,11 @@ void SimMachine::SetFileVersion(const std::string& path,
 // --- The port ---------------------------------------------------------------------------
 
 std::uint32_t SimMachine::FileAttributes(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string full;
-  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full);
+  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full, false);
   if (!node) return kInvalidFileAttributes;
   return node->attributes;
 }
@@ -184,6 +188,7 @@ bool SimMachine::SetFileAttributes(const std::string& path, std::uint32_t attrib
 }
 
 bool SimMachine::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string source, target;
@@ -235,10 +240,12 @@ bool SimMachine::CopyFile(const std::string& from, const std::string& to, bool f
 }
 
 bool SimMachine::DeleteFile(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string full;
-  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full);
+  // The folders on the way are followed; a link at the end is itself deleted.
+  std::shared_ptr<FileNode> node = ExistingNode(s, path, &full, false);
   if (!node) return false;
   if (node->directory || (node->attributes & kFileAttributeReadOnly)) {
     SetError(s, kErrorAccessDenied);
@@ -268,10 +275,11 @@ bool SimMachine::CreateDirectory(const std::string& path) {
 }
 
 bool SimMachine::RemoveDirectory(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::string full;
-  if (!ExistingFolder(s, path, &full)) return false;
+  if (!ExistingFolder(s, path, &full, false)) return false;
   const std::string key = FileKey(s, full);
   auto next = s.files.upper_bound(key);
   if (next != s.files.end() && next->first.compare(0, key.size() + 1, key + "\\") == 0) {
@@ -312,6 +320,7 @@ bool SimMachine::SetCurrentDirectory(const std::string& path) {
 
 Handle SimMachine::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                             std::uint32_t disposition) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::uint32_t rw = ReadWriteOf(access);
@@ -364,6 +373,7 @@ Handle SimMachine::OpenFile(const std::string& path, std::uint32_t access, std::
   rec.kind = Kind::kFile;
   rec.file = std::make_shared<OpenFileRec>();
   rec.file->node = node;
+  rec.file->key = FileKey(s, full);
   rec.file->access = rw;
   rec.file->share = share;
   SetError(s, lastError);
@@ -371,14 +381,24 @@ Handle SimMachine::OpenFile(const std::string& path, std::uint32_t access, std::
 }
 
 Handle SimMachine::OpenFileToAppend(const std::string& path, std::uint32_t share) {
+  {
+    // The link itself is opened, not what it leads to, so that it is refused below.
+    std::lock_guard<std::mutex> lock(state_->mu);
+    SimState& s = *state_;
+    std::string full;
+    std::shared_ptr<FileNode> link =
+        ResolveForCall(s, path, &full, false) ? FindNode(s, full) : nullptr;
+    if (link && !link->linkTarget.empty()) {
+      SetError(s, kErrorCantAccessFile);
+      return 0;
+    }
+  }
   Handle file = OpenFile(path, kGenericWrite, share, kOpenAlways);
   if (file == 0) return 0;
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   OpenFileRec* open = FileOf(s, file);
-  std::size_t names = 0;
-  for (const auto& entry : s.files) names += entry.second == open->node ? 1 : 0;
-  if ((open->node->attributes & kFileAttributeReparsePoint) != 0 || names > 1) {
+  if ((open->node->attributes & kFileAttributeReparsePoint) != 0 || NameCount(s, open->node) > 1) {
     s.handles.erase(file);
     SetError(s, kErrorCantAccessFile);
     return 0;
@@ -461,6 +481,7 @@ bool SimMachine::TruncateFile(Handle file) {
 }
 
 bool SimMachine::ListFolder(const std::string& pattern, std::vector<std::string>* names) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   names->clear();

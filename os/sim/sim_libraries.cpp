@@ -1,7 +1,9 @@
-// Simulated libraries: files registered with their exports, loaded by full path or by a
-// bare name searched in the safe DLL order (the program's folder, the system folder, the
-// 16-bit system folder, the Windows folder, the current folder, then PATH), ".dll" added
-// to a name without an extension. Loads and frees are recorded in order.
+// Simulated libraries: files registered with their exports and imports, loaded by full path
+// or by a bare name searched in the safe DLL order (the program's folder, the system
+// folder, the 16-bit system folder, the Windows folder, the current folder, then PATH),
+// ".dll" added to a name without an extension. A library's imports are found in that order,
+// or for a plug-in in its own folder and the system folder only. Loads, imports and frees
+// are recorded in order.
 #include <stdexcept>
 
 #include "os/sim/sim_state.h"
@@ -13,8 +15,50 @@ using namespace sim;
 namespace {
 
 constexpr Handle kModuleHandle = 0x400000;
+constexpr int kMaxImportDepth = 8;
 
-Handle Load(SimState& s, const std::string& path, const char* event) {
+// Where a load looks for the libraries that the one loaded imports.
+enum class ImportSearch {
+  kDllOrder,      // the process's DLL search order, the program's folder first
+  kSystemOnly,    // the system folder
+  kOwnAndSystem,  // the library's own folder, then the system folder
+  kNone,          // mapped as data: nothing it imports is loaded
+};
+
+// Finds and records each import of `node` (and theirs); false, with the error set, when
+// one is not found.
+bool LoadImports(SimState& s, const FileNode& node, ImportSearch search, int depth) {
+  if (search == ImportSearch::kNone || depth > kMaxImportDepth) return true;
+  for (const std::string& name : node.imports) {
+    std::optional<std::string> found;
+    std::uint32_t error = 0;
+    if (search == ImportSearch::kDllOrder) {
+      found = SearchFile(s, name, ".dll", true, &error);
+    } else {
+      std::vector<std::string> folders;
+      if (search == ImportSearch::kOwnAndSystem) folders.push_back(FolderOf(node.path));
+      folders.push_back(s.systemDir);
+      for (const std::string& folder : folders) {
+        std::string candidate = folder + "\\" + name;
+        std::shared_ptr<FileNode> file = FindNode(s, candidate);
+        if (file && !file->directory) {
+          found = file->path;
+          break;
+        }
+      }
+    }
+    std::shared_ptr<FileNode> library = found ? FindNode(s, *found) : nullptr;
+    if (!library || !library->exports) {
+      SetError(s, kErrorModNotFound);
+      return false;
+    }
+    s.libraryEvents.push_back("import " + library->path);
+    if (!LoadImports(s, *library, search, depth + 1)) return false;
+  }
+  return true;
+}
+
+Handle Load(SimState& s, const std::string& path, const char* event, ImportSearch search) {
   // A load error set for a path applies whether or not the file is there.
   std::string withExtension = path;
   if (LastComponent(s.codePage, path).find('.') == std::string::npos) withExtension += ".dll";
@@ -45,6 +89,7 @@ Handle Load(SimState& s, const std::string& path, const char* event) {
     return 0;
   }
   s.libraryEvents.push_back(event + node->path);
+  if (!LoadImports(s, *node, search, 0)) return 0;
   for (auto& entry : s.loaded) {
     if (entry.second.key == key) {
       ++entry.second.refs;
@@ -65,11 +110,13 @@ Handle Load(SimState& s, const std::string& path, const char* event) {
 }  // namespace
 
 void SimMachine::RegisterLibrary(const std::string& path,
-                                 const std::map<std::string, void*>& exports) {
+                                 const std::map<std::string, void*>& exports,
+                                 const std::vector<std::string>& imports) {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::shared_ptr<FileNode> node = ExecutableFile(s, path);
   node->exports = std::make_shared<const Exports>(exports);
+  node->imports = imports;
 }
 
 void SimMachine::SetLibraryLoadError(const std::string& path, std::uint32_t error) {
@@ -88,18 +135,22 @@ void SimMachine::SetLibraryLoadError(const std::string& path, std::uint32_t erro
 const std::vector<std::string>& SimMachine::LibraryEvents() const { return state_->libraryEvents; }
 
 Handle SimMachine::LoadLibrary(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
-  return Load(*state_, path, "load ");
+  return Load(*state_, path, "load ", ImportSearch::kDllOrder);
 }
 
-Handle SimMachine::LoadLibraryAlteredSearchPath(const std::string& path) {
+Handle SimMachine::LoadLibraryForPlugin(const std::string& path, bool searchOwnFolder) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
-  return Load(*state_, path, "load+folder ");
+  return searchOwnFolder ? Load(*state_, path, "load+folder ", ImportSearch::kOwnAndSystem)
+                         : Load(*state_, path, "load ", ImportSearch::kSystemOnly);
 }
 
 Handle SimMachine::LoadResourceLibrary(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
-  return Load(*state_, path, "load-data ");
+  return Load(*state_, path, "load-data ", ImportSearch::kNone);
 }
 
 void* SimMachine::GetProcAddress(Handle library, const std::string& name) {

@@ -178,6 +178,28 @@ class SimMachine : public System, public UiPort {
   void MakeHardLink(const std::string& existing, const std::string& link);
   // Marks a file as a link to elsewhere (a reparse point, as a symbolic link is).
   void MakeReparsePoint(const std::string& path);
+  // A junction (a folder's link, which any user may make in a folder they can write) or a
+  // symbolic link at `path`, leading to `target`: every call that names a path through it
+  // reaches the target, but DeleteFile, RemoveDirectory and FileAttributes of the link
+  // itself, and OpenItself, which take the link. Made by the other user
+  // (kSimOtherUserSid); the path must be free and its folder exist.
+  void MakeJunction(const std::string& path, const std::string& target);
+  void MakeSymbolicLink(const std::string& path, const std::string& target);
+  // What another process does to a file or folder, which the launcher's open handles may
+  // stop: moves it (and all below it) to `to`; false when a handle open on it or below it
+  // does not share deleting, or `to` is taken.
+  bool MoveElsewhere(const std::string& from, const std::string& to);
+  // A swap between two calls, as an opportunistic lock lets another user make one: once
+  // the launcher has checked `path` (read its owner by name or by OpenItself), `swap`
+  // runs before its next call that touches files, once.
+  void SetSwapHook(const std::string& path, std::function<void(SimMachine&)> swap);
+  // Whether the access list of a file or folder lets other users add, delete or change
+  // what is in it (OthersMayChange); none may by default, nor in a private folder.
+  void SetOthersMayChange(const std::string& path, bool may);
+  // As Windows before Vista: DeleteHeld answers kErrorNotSupported.
+  void SetDeleteHeldAvailable(bool available);
+  // Without a random source (Windows 2000) RandomBytes answers false.
+  void SetRandomSourceAvailable(bool available);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   // The version resource of a file (made if missing); nullopt: none.
@@ -226,9 +248,15 @@ class SimMachine : public System, public UiPort {
   const std::vector<SimLaunch>& Launches() const;
 
   // Libraries, by full path: the named exports answer pointers to the given functions.
-  void RegisterLibrary(const std::string& path, const std::map<std::string, void*>& exports);
+  // `imports` names the libraries it needs, found when it is loaded: by LoadLibrary in the
+  // DLL search order (the program's folder first), by LoadLibraryForPlugin in its own folder
+  // (when asked) and the system folder only. Each found is recorded ("import <path>"); one
+  // not found fails the load with ERROR_MOD_NOT_FOUND.
+  void RegisterLibrary(const std::string& path, const std::map<std::string, void*>& exports,
+                       const std::vector<std::string>& imports = {});
   void SetLibraryLoadError(const std::string& path, std::uint32_t error);
   // "load <path>", "load+folder <path>" (its folder searched for what it needs),
+  // "import <path>" (a library it needs),
   // "load-data <path>" (resources only), "free <path>"
   const std::vector<std::string>& LibraryEvents() const;
 
@@ -341,6 +369,11 @@ class SimMachine : public System, public UiPort {
   ProcessUser CurrentUser() override;
   bool CreatePrivateDirectory(const std::string& path) override;
   Handle CreatePrivateFile(const std::string& path) override;
+  Handle OpenItself(const std::string& path, bool forDelete) override;
+  bool FactsOf(Handle held, HeldFacts* facts) override;
+  bool DeleteHeld(Handle held) override;
+  bool OthersMayChange(Handle held, bool* mayChange) override;
+  bool RandomBytes(std::size_t count, std::string* bytes) override;
   std::string TempPath() override;
   std::string WindowsDirectory() override;
   std::string SystemDirectory() override;
@@ -395,7 +428,7 @@ class SimMachine : public System, public UiPort {
   std::uint32_t AdjustPrivilege(const std::string& name, bool enable) override;
   bool ExitWindows(std::uint32_t flags) override;
   Handle LoadLibrary(const std::string& path) override;
-  Handle LoadLibraryAlteredSearchPath(const std::string& path) override;
+  Handle LoadLibraryForPlugin(const std::string& path, bool searchOwnFolder) override;
   Handle LoadResourceLibrary(const std::string& path) override;
   void* GetProcAddress(Handle library, const std::string& name) override;
   bool FreeLibrary(Handle library) override;
@@ -419,6 +452,10 @@ class SimMachine : public System, public UiPort {
   Handle ShowWaitBox(const std::string& message, Handle font) override;
 
  private:
+  // Runs an armed swap that has become due (without the machine's lock: it calls the
+  // configuration as another process would).
+  void RunDueSwap();
+
   struct State;
   std::unique_ptr<State> state_;
 };

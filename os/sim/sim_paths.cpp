@@ -257,16 +257,6 @@ std::uint32_t MissingError(const SimState& s, const std::string& full) {
   return kErrorPathNotFound;
 }
 
-bool ResolveForCall(SimState& s, const std::string& path, std::string* full) {
-  std::uint32_t error = 0;
-  if (!NormalizePath(s, path, full, &error) ||
-      (error = CheckPathCharacters(s.codePage, *full)) != 0) {
-    SetError(s, error);
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The folders a path is made of, from the top: its root, the path cut before each run of
@@ -291,6 +281,54 @@ std::vector<std::size_t> FolderEnds(std::uint32_t cp, const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+
+// The path with each junction or symbolic link on it replaced by what it leads to.
+std::string FollowLinks(const SimState& s, std::string path, bool followLast) {
+  constexpr int kMaxHops = 32;  // a loop of links ends as Windows ends it: not found
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    bool replaced = false;
+    for (std::size_t end : FolderEnds(s.codePage, path)) {
+      if (end == path.size() && !followLast) break;
+      std::shared_ptr<FileNode> node = FindNode(s, path.substr(0, end));
+      if (!node) break;
+      if (!node->linkTarget.empty()) {
+        path = node->linkTarget + path.substr(end);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) return path;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool ResolveForCall(SimState& s, const std::string& path, std::string* full, bool followLast) {
+  std::uint32_t error = 0;
+  if (!NormalizePath(s, path, full, &error) ||
+      (error = CheckPathCharacters(s.codePage, *full)) != 0) {
+    SetError(s, error);
+    return false;
+  }
+  if (s.linksMade) *full = FollowLinks(s, *full, followLast);
+  return true;
+}
+
+void CheckedPath(SimState& s, const std::string& path) {
+  std::string full;
+  std::uint32_t error = 0;
+  if (!s.swapKey.empty() && NormalizePath(s, path, &full, &error) && FileKey(s, full) == s.swapKey)
+    s.swapDue = true;
+}
+
+std::uint32_t NameCount(const SimState& s, const std::shared_ptr<FileNode>& node) {
+  std::uint32_t names = 0;
+  for (const auto& entry : s.files) names += entry.second == node ? 1 : 0;
+  return names;
+}
 
 // The folder and each missing folder above it, made from the top down, each taking on the
 // private list of the folder it is made in. A deep path makes many folders: each one's key

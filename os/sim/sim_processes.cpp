@@ -128,6 +128,7 @@ void SimMachine::RegisterProgramExitCode(const std::string& path, std::uint32_t 
 const std::vector<SimLaunch>& SimMachine::Launches() const { return state_->launches; }
 
 bool SimMachine::CreateProcess(const ProcessStart& start, ProcessInfo* info) {
+  RunDueSwap();
   std::unique_lock<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   std::uint32_t error = kErrorFileNotFound;

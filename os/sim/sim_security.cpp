@@ -65,11 +65,14 @@ std::optional<std::vector<std::string>> SimMachine::PrivateAccess(const std::str
 // --- The port ---------------------------------------------------------------------------
 
 FileOwner SimMachine::OwnerOf(const std::string& path) {
+  RunDueSwap();
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   FileOwner owner;
   std::string full;
+  // By name, as GetNamedSecurityInfo reads it: through a link to what it leads to.
   if (!ResolveForCall(s, path, &full)) return owner;
+  CheckedPath(s, path);
   std::shared_ptr<FileNode> node = FindNode(s, full);
   if (!node) {
     SetError(s, MissingError(s, full));

@@ -79,7 +79,13 @@ struct FileNode {
   std::optional<FileVersion> version;
   std::shared_ptr<const ProgramDef> program;
   std::shared_ptr<const Exports> exports;
-  std::string owner;  // a SID; empty: the configured files' owner (Administrators)
+  std::vector<std::string> imports;  // a library's imports, by name
+  // A junction or symbolic link: the full path it leads to (attributes hold
+  // kFileAttributeReparsePoint). Empty for any other file, and for a reparse point made by
+  // MakeReparsePoint, which leads nowhere the machine knows.
+  std::string linkTarget;
+  bool othersMayChange = false;  // its access list lets other users add or delete files
+  std::string owner;             // a SID; empty: the configured files' owner (Administrators)
   // The SIDs a private access list lets in, protected or inherited from a private folder;
   // none: the ordinary list its folder passes on, which may let others in.
   std::optional<std::vector<std::string>> privateAccess;
@@ -87,7 +93,10 @@ struct FileNode {
 
 struct OpenFileRec {
   std::shared_ptr<FileNode> node;
-  std::uint32_t access = 0;  // kGenericRead / kGenericWrite after mapping
+  std::string key;             // the name it was opened by, as s.files holds it
+  bool deleteAccess = false;   // OpenItself(path, true): others must share deleting
+  bool deleteOnClose = false;  // DeleteHeld
+  std::uint32_t access = 0;    // kGenericRead / kGenericWrite after mapping
   std::uint32_t share = 0;
   std::int64_t position = 0;
 };
@@ -261,7 +270,11 @@ struct SimData {
   std::string currentDir = "C:\\";
   ProcessUser user{kSimUserSid, true};
   std::set<std::string> volumesWithoutOwners;  // folded roots ("d:\\")
-  std::string writesFailTo;                    // folded file name; empty: none
+  bool linksMade = false;       // a junction or symbolic link exists: paths are followed
+  bool deleteHeldWorks = true;  // false: as Windows before Vista, DeleteHeld is missing
+  bool randomSourceWorks = true;
+  std::uint64_t randomState = 0x9E3779B97F4A7C15u;
+  std::string writesFailTo;  // folded file name; empty: none
 
   // Environment, by folded name.
   std::map<std::string, EnvEntry> env;
@@ -334,6 +347,12 @@ struct SimState : SimData {
   std::uint32_t nextThreadId = 0x100;
 
   std::shared_ptr<const SimSnapshot> checkpoint;  // what Reset puts back
+
+  // The swap a test arms (SetSwapHook): due once the launcher has checked `swapKey`, run
+  // before its next call that touches files.
+  std::string swapKey;
+  std::function<void(SimMachine&)> swapHook;
+  bool swapDue = false;
 };
 
 // --- Threads and errors (locked) ------------------------------------------------------
@@ -398,8 +417,16 @@ std::string FileKey(const SimState& s, const std::string& full);
 std::shared_ptr<FileNode> FindNode(const SimState& s, const std::string& full);
 // The error for a missing `full`: file not found when its folder exists.
 std::uint32_t MissingError(const SimState& s, const std::string& full);
-// Resolves a path given to a call: full path or error (invalid name, ...).
-bool ResolveForCall(SimState& s, const std::string& path, std::string* full);
+// Resolves a path given to a call: full path or error (invalid name, ...). Junctions and
+// symbolic links on the way are followed, the last part too unless `followLast` is false
+// (as DeleteFile, RemoveDirectory and GetFileAttributes take a link itself).
+bool ResolveForCall(SimState& s, const std::string& path, std::string* full,
+                    bool followLast = true);
+// The launcher checked `path` as it named it (an owner read): an armed swap of that path
+// becomes due.
+void CheckedPath(SimState& s, const std::string& path);
+// How many names the file has (hard links).
+std::uint32_t NameCount(const SimState& s, const std::shared_ptr<FileNode>& node);
 // Makes the folder and its parents (configuration).
 std::shared_ptr<FileNode> MakeDirectories(SimState& s, const std::string& full);
 std::shared_ptr<FileNode> PutFile(SimState& s, const std::string& full, const std::string& data);

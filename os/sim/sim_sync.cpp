@@ -314,6 +314,12 @@ bool SimMachine::CloseHandle(Handle object) {
   } else if (rec->kind == Kind::kDatagramReceiver) {
     auto it = s.receivers.find(rec->receiver->port);
     if (it != s.receivers.end() && it->second == rec->receiver) s.receivers.erase(it);
+  } else if (rec->kind == Kind::kFile && rec->file->deleteOnClose) {
+    auto it = s.files.find(rec->file->key);  // the name it holds, wherever that name leads
+    if (it != s.files.end() && it->second == rec->file->node) {
+      s.files.erase(it);
+      FilesChanged(s);
+    }
   }
   s.handles.erase(object);
   Settle(s);

@@ -28,16 +28,20 @@ Handle Win32System::LoadLibrary(const std::string& path) {
   return FromWin(::LoadLibraryA(path.c_str()));
 }
 
-Handle Win32System::LoadLibraryAlteredSearchPath(const std::string& path) {
-  // The library's own folder, then the default ones, are searched for the libraries it needs
-  // in turn; setup.exe limits loads by name to the system folder, which the plug-in's own
-  // DLLs are not in. Windows without these flags answers ERROR_INVALID_PARAMETER and has
-  // the older altered search.
-  constexpr DWORD kSearchDllLoadDir = 0x00000100;   // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
-  constexpr DWORD kSearchDefaultDirs = 0x00001000;  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-  HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, kSearchDllLoadDir | kSearchDefaultDirs);
-  if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
-    module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+Handle Win32System::LoadLibraryForPlugin(const std::string& path, bool searchOwnFolder) {
+  // Not LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: it holds the program's folder, searched before the
+  // system folder, and anyone who can add a file beside setup.exe would choose a library
+  // the plug-in imports. Windows without these flags answers ERROR_INVALID_PARAMETER.
+  constexpr DWORD kSearchDllLoadDir = 0x00000100;  // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+  constexpr DWORD kSearchSystem32 = 0x00000800;    // LOAD_LIBRARY_SEARCH_SYSTEM32
+  const DWORD search = kSearchSystem32 | (searchOwnFolder ? kSearchDllLoadDir : 0);
+  HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, search);
+  if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    // The older altered search puts the library's folder where the program's would be.
+    module = searchOwnFolder
+                 ? ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+                 : ::LoadLibraryA(path.c_str());
+  }
   return FromWin(module);
 }
 

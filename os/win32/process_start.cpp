@@ -11,8 +11,8 @@ namespace {
 
 // setup.exe is started from download folders and shares, where anyone may put a DLL beside
 // it: DLLs loaded by name are looked for in the system folder only. The plug-in and its
-// resource library are loaded by full path, with their own folder searched for the DLLs
-// they need (LoadLibraryAlteredSearchPath). Both calls are looked up at
+// resource library are loaded by full path, the plug-in with its own folder and the system
+// folder searched for the DLLs it needs (LoadLibraryForPlugin). Both calls are looked up at
 // run time: Windows before 7 with KB2533623 lacks the first, Windows before XP SP1 both, and
 // an import of either would keep the program from loading there at all.
 void HardenDllSearch() {

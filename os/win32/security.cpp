@@ -194,6 +194,119 @@ Handle Win32System::CreatePrivateFile(const std::string& path) {
   return file == INVALID_HANDLE_VALUE ? 0 : win32::FromWin(file);
 }
 
+Handle Win32System::OpenItself(const std::string& path, bool forDelete) {
+  // The attributes and the owner are read from the handle; DELETE only when asked, so that
+  // a file the launcher may not delete can still be checked. It reads data too: a handle
+  // with no data access leaves the share check aside, and would stop no one.
+  const DWORD access =
+      GENERIC_READ | FILE_READ_ATTRIBUTES | READ_CONTROL | (forDelete ? DELETE : 0);
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const DWORD share = FILE_SHARE_READ | (folder ? FILE_SHARE_WRITE : 0);
+  HANDLE held = ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return held == INVALID_HANDLE_VALUE ? 0 : win32::FromWin(held);
+}
+
+bool Win32System::FactsOf(Handle held, HeldFacts* facts) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(win32::ToWin(held), &info)) return false;
+  facts->attributes = info.dwFileAttributes;
+  facts->links = info.nNumberOfLinks;
+  facts->owner = FileOwner();
+  PSID sid = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD result = ::GetSecurityInfo(win32::ToWin(held), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                   &sid, nullptr, nullptr, nullptr, &descriptor);
+  if (result != ERROR_SUCCESS) {
+    ::SetLastError(result);
+    return true;  // the owner stays unreadable
+  }
+  // The volume's flags from the handle (Windows Vista); before it, a file system without
+  // owners answers none.
+  using VolumeByHandleFn =
+      BOOL(WINAPI*)(HANDLE, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD);
+  static const auto volumeByHandle = reinterpret_cast<VolumeByHandleFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetVolumeInformationByHandleW")));
+  DWORD flags = FILE_PERSISTENT_ACLS;
+  if (volumeByHandle != nullptr &&
+      !volumeByHandle(win32::ToWin(held), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+    flags = FILE_PERSISTENT_ACLS;  // not known: the owner's own answer decides
+  if (sid == nullptr || (flags & FILE_PERSISTENT_ACLS) == 0) {
+    facts->owner.kind = FileOwner::Kind::kNotKept;
+  } else {
+    facts->owner.sid = SidText(sid);
+    if (!facts->owner.sid.empty()) facts->owner.kind = FileOwner::Kind::kKnown;
+  }
+  ::LocalFree(descriptor);
+  return true;
+}
+
+bool Win32System::DeleteHeld(Handle held) {
+  // SetFileInformationByHandle (Windows Vista) deletes what the handle holds, whatever its
+  // name has become; without it only a delete by name is left, and a name may lead
+  // elsewhere by then.
+  using SetInfoFn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+  constexpr int kFileDispositionInfo = 4;
+  static const auto setInfo = reinterpret_cast<SetInfoFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  if (setInfo == nullptr) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  BOOLEAN deleteFile = TRUE;  // FILE_DISPOSITION_INFO
+  return setInfo(win32::ToWin(held), kFileDispositionInfo, &deleteFile, sizeof deleteFile) != FALSE;
+}
+
+bool Win32System::OthersMayChange(Handle held, bool* mayChange) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD result = ::GetSecurityInfo(win32::ToWin(held), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, &dacl, nullptr, &descriptor);
+  if (result != ERROR_SUCCESS) {
+    ::SetLastError(result);
+    return false;
+  }
+  // Adding or deleting files, renaming it, or changing its list or owner; adding a
+  // subfolder (which C:\ lets every user do) changes nothing of what is already there.
+  constexpr ACCESS_MASK kChanges = FILE_ADD_FILE | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  BuiltinSid system(BuiltinSid::kSystem), administrators(DOMAIN_ALIAS_RID_ADMINS);
+  std::vector<char> userBuffer;
+  PSID user = TokenUserSid(&userBuffer);
+  const std::string trustedInstaller = kTrustedInstallerSid;
+  bool others = dacl == nullptr;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount && !others; ++i) {
+    void* entry = nullptr;
+    if (!::GetAce(dacl, i, &entry)) continue;
+    auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+      continue;
+    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    PSID sid = reinterpret_cast<PSID>(&ace->SidStart);
+    if ((ace->Mask & kChanges) == 0) continue;
+    const bool trusted =
+        (system.get() != nullptr && ::EqualSid(sid, system.get())) ||
+        (administrators.get() != nullptr && ::EqualSid(sid, administrators.get())) ||
+        (user != nullptr && ::EqualSid(sid, user)) || SidText(sid) == trustedInstaller;
+    others = !trusted;
+  }
+  ::LocalFree(descriptor);
+  *mayChange = others;
+  return true;
+}
+
+bool Win32System::RandomBytes(std::size_t count, std::string* bytes) {
+  // RtlGenRandom, exported by advapi32 as SystemFunction036 since Windows XP.
+  using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
+  static const auto genRandom = reinterpret_cast<GenRandomFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("advapi32.dll"), "SystemFunction036")));
+  if (genRandom == nullptr) return false;
+  bytes->assign(count, '\0');
+  return genRandom(bytes->data(), static_cast<ULONG>(count)) != FALSE;
+}
+
 bool Win32System::RegGetBuiltinGroupAccess(RegKey key, std::uint32_t rid, std::uint32_t* mask) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -112,7 +112,7 @@ class Win32System : public System {
   std::uint32_t AdjustPrivilege(const std::string& name, bool enable) override;
   bool ExitWindows(std::uint32_t flags) override;
   Handle LoadLibrary(const std::string& path) override;
-  Handle LoadLibraryAlteredSearchPath(const std::string& path) override;
+  Handle LoadLibraryForPlugin(const std::string& path, bool searchOwnFolder) override;
   Handle LoadResourceLibrary(const std::string& path) override;
   void* GetProcAddress(Handle library, const std::string& name) override;
   bool FreeLibrary(Handle library) override;
@@ -134,6 +134,11 @@ class Win32System : public System {
   ProcessUser CurrentUser() override;
   bool CreatePrivateDirectory(const std::string& path) override;
   Handle CreatePrivateFile(const std::string& path) override;
+  Handle OpenItself(const std::string& path, bool forDelete) override;
+  bool FactsOf(Handle held, HeldFacts* facts) override;
+  bool DeleteHeld(Handle held) override;
+  bool OthersMayChange(Handle held, bool* mayChange) override;
+  bool RandomBytes(std::size_t count, std::string* bytes) override;
   LocalTime LocalTimeNow() override;
   LocalTime UtcTimeNow() override;
 };

@@ -69,4 +69,47 @@ TEST_F(MasterSetupTest, NamedConfigurationFileIsTheOneTheInstallSees) {
   EXPECT_TRUE(sim->Exists("C:\\m\\setup.icf"));      // and the master's file is kept
 }
 
+// The language rule holds in every run mode: a quiet run and a master setup take
+// LanguageID from setup.icf, and the installer opens the bare "TRANSFORMS=<id>.mst" beside
+// the package. A transform there, or a language folder, that another user added is not
+// applied: the run takes 1033.
+TEST_F(MasterSetupTest, LanguageAddedByAnotherUserGetsNoTransformInAnyRunMode) {
+  struct Case {
+    const char* what;
+    const char* otherUsersFile;  // null: none
+    const char* transforms;      // what the installer's command line holds
+  } cases[] = {
+      {"nothing added", nullptr, "TRANSFORMS=1041.mst"},
+      {"the transform beside the package", "D:\\pkg\\1041.mst", "TRANSFORMS=1033.mst"},
+      {"the language folder", "D:\\1041", "TRANSFORMS=1033.mst"},
+  };
+  for (const std::string& args : {std::string("/q"), kMaster}) {
+    for (const Case& t : cases) {
+      SCOPED_TRACE(args + ": " + t.what);
+      os::ScopedSimMachine machine;
+      app::ResetContext();
+      machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+      machine->WriteFileText(kMedium + "setup.inf",
+                             "[Setup]\nMSIPKG=pkg\\agent.msi\nMultiLanguage=1\n");
+      machine->WriteFileText(kMedium + "pkg\\agent.msi", "package");
+      for (const char* id : {"1033", "1041"}) {
+        machine->WriteFileText(kMedium + id + "\\readme.txt", "");
+        machine->WriteFileText(kMedium + "pkg\\" + id + ".mst", "transform");
+      }
+      machine->WriteFileText(kMedium + "setup.icf", "[Install]\nLanguageID=1041\n");
+      machine->WriteFileText("C:\\m\\setup.icf", "[Install]\nLanguageID=1041\n");
+      if (t.otherUsersFile != nullptr)
+        machine->SetFileOwner(t.otherUsersFile, os::kSimOtherUserSid);
+      RunLauncher(args);
+      ASSERT_FALSE(machine->Launches().empty());
+      const std::string& line = machine->Launches().back().commandLine;
+      EXPECT_NE(line.find(t.transforms), std::string::npos) << line;
+      if (t.otherUsersFile != nullptr) {
+        const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+        EXPECT_NE(log.find("language 1041 is not applied; 1033 is used"), std::string::npos) << log;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/setup_app.h"
 #include "core/icf_copy.h"
 #include "core/status_report.h"
+#include "fw/private_files.h"
 #include "tests/support/launcher_fixture.h"
 
 namespace {
@@ -260,32 +261,94 @@ TEST_F(StartupTest, ConfigurationFileKeptForTheRunAfterARestartOnlyWhenItWasTher
 }
 
 // A killed run leaves its private folder in TEMP with the passwords in it: the next run
-// removes what the launcher itself puts there, in folders of this user's or SYSTEM's
-// runs, and nothing else.
+// removes what the launcher itself puts there, in the folders it recorded as its own of
+// this user's or SYSTEM's runs, and nothing else. Each file goes through a handle on the
+// file itself: a junction planted under a recorded name, a file with another name
+// elsewhere, or a swap for a junction between the check and the delete never lets it
+// delete outside the launcher's own folder. Where the system cannot delete by handle,
+// everything stays.
 TEST_F(StartupTest, KilledRunsPrivateFoldersAreRemovedAtStart) {
-  const std::string mine = "C:\\TEMP\\_SETUP.100\\", systems = "C:\\TEMP\\_SETUP.200\\",
-                    others = "C:\\TEMP\\_SETUP.300\\", extra = "C:\\TEMP\\_SETUP.400\\",
-                    notOurs = "C:\\TEMP\\_SETUP.X1\\";
-  for (const std::string& folder : {mine, systems, others, extra, notOurs}) {
-    sim->WriteFileText(folder + "setup.icf", "[SCC]\nKDBPassword=pw\n");
-    sim->WriteFileText(folder + "eksmresp.iss", "Pass=pw\n");
+  const std::string temp = "C:\\TEMP\\", keep = "C:\\WINDOWS\\keep\\";
+  struct Case {
+    const char* what;
+    std::string name;
+    const char* owner;
+    bool recorded;
+    bool removed;      // the named files and the folder go
+    bool recordStays;  // its record is kept for a later run
+  } cases[] = {
+      {"this user's", "_SETUP.100", os::kSimUserSid, true, true, false},
+      {"SYSTEM's", "_SETUP.2A0", os::kSystemSid, true, true, false},
+      {"another user's", "_SETUP.300", os::kSimOtherUserSid, true, false, true},
+      {"with a file of its own", "_SETUP.400", os::kSimUserSid, true, false, true},
+      {"not a name of the launcher's", "_SETUP.X1", os::kSimUserSid, true, false, false},
+      {"not recorded", "_SETUP.500", os::kSimUserSid, false, false, false},
+      {"a junction to a folder of SYSTEM's", "_SETUP.600", nullptr, true, false, true},
+      {"a file with another name outside", "_SETUP.700", os::kSimUserSid, true, false, true},
+      {"swapped for a junction after its check", "_SETUP.800", os::kSimUserSid, true, true, false},
+      {"gone already", "_SETUP.900", nullptr, true, false, false},
+  };
+  for (bool deleteHeld : {true, false}) {
+    SCOPED_TRACE(deleteHeld ? "deletes by handle" : "no delete by handle");
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    UseMediumPaths();
+    machine->SetDeleteHeldAvailable(deleteHeld);
+    machine->WriteFileText(keep + "setup.icf", "[SCC]\nKDBPassword=system's\n");
+    machine->WriteFileText(keep + "eksmresp.iss", "system's\n");
+    machine->SetFileOwner(keep, os::kSystemSid);
+    const std::string record = std::string("HKCU\\") + fw::kPrivateFolderRecordKey;
+    bool swapped = false;
+    for (const Case& t : cases) {
+      const std::string folder = temp + t.name;
+      if (t.recorded) machine->SetRegString(record, folder, "");
+      if (t.name == "_SETUP.900") continue;
+      if (t.owner == nullptr) {
+        machine->MakeJunction(folder, keep);
+        continue;
+      }
+      machine->WriteFileText(folder + "\\eksmresp.iss", "Pass=pw\n");
+      if (t.name == "_SETUP.700")
+        machine->MakeHardLink(keep + "setup.icf", folder + "\\setup.icf");
+      else
+        machine->WriteFileText(folder + "\\setup.icf", "[SCC]\nKDBPassword=pw\n");
+      if (t.name == "_SETUP.400") machine->WriteFileText(folder + "\\notes.txt", "kept");
+      machine->SetFileOwner(folder, t.owner);
+    }
+    // Once the folder's owner is read, another user tries to put a junction in its place.
+    machine->SetSwapHook(temp + "_SETUP.800", [&](os::SimMachine& m) {
+      swapped = m.MoveElsewhere(temp + "_SETUP.800", temp + "moved");
+      if (swapped) m.MakeJunction(temp + "_SETUP.800", keep);
+    });
+    machine->WriteFileText(temp + "_SETUP.LOG", "");
+    machine->WriteFileText(kMedium + "setup.inf", "[Setup]\nMultiLanguage=0\n");
+    app::CSetupApp run;
+    run.Run("/q");
+
+    EXPECT_FALSE(swapped);  // the held folder could not be moved
+    EXPECT_EQ(machine->ReadFileText(keep + "setup.icf"), "[SCC]\nKDBPassword=system's\n");
+    EXPECT_EQ(machine->ReadFileText(keep + "eksmresp.iss"), "system's\n");
+    EXPECT_TRUE(machine->Exists(temp + "_SETUP.LOG"));
+    for (const Case& t : cases) {
+      SCOPED_TRACE(t.what);
+      const std::string folder = temp + t.name;
+      const bool removed = t.removed && deleteHeld;
+      if (t.name == "_SETUP.900") {
+        EXPECT_FALSE(machine->Exists(folder));
+      } else if (t.owner != nullptr) {
+        EXPECT_EQ(machine->Exists(folder), !removed);
+        EXPECT_EQ(machine->Exists(folder + "\\eksmresp.iss"),
+                  !removed && (t.name != "_SETUP.400" || !deleteHeld) &&
+                      (t.name != "_SETUP.700" || !deleteHeld));
+      } else {
+        EXPECT_TRUE(machine->Exists(folder));  // the junction stays, and what it leads to
+      }
+      if (t.name == "_SETUP.400") EXPECT_EQ(machine->ReadFileText(folder + "\\notes.txt"), "kept");
+      if (t.name == "_SETUP.700") EXPECT_TRUE(machine->Exists(folder + "\\setup.icf"));
+      const bool recordStays = t.recorded && (t.recordStays || (t.removed && !deleteHeld));
+      EXPECT_EQ(machine->RegValueData(record, folder).has_value(), recordStays);
+    }
   }
-  sim->WriteFileText(extra + "notes.txt", "kept");
-  sim->SetFileOwner(mine, os::kSimUserSid);
-  sim->SetFileOwner(systems, os::kSystemSid);
-  sim->SetFileOwner(others, os::kSimOtherUserSid);
-  sim->SetFileOwner(extra, os::kSimUserSid);
-  sim->SetFileOwner(notOurs, os::kSimUserSid);
-  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "");
-  SetupInf("[Setup]\nMultiLanguage=0\n");
-  Run("/q");
-  EXPECT_FALSE(sim->Exists(mine));
-  EXPECT_FALSE(sim->Exists(systems));
-  EXPECT_TRUE(sim->Exists(others + "setup.icf"));
-  EXPECT_TRUE(sim->Exists(notOurs + "setup.icf"));
-  EXPECT_FALSE(sim->Exists(extra + "setup.icf"));
-  EXPECT_EQ(sim->ReadFileText(extra + "notes.txt"), "kept");
-  EXPECT_TRUE(sim->Exists("C:\\TEMP\\_SETUP.LOG"));
 }
 
 TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
@@ -400,6 +463,80 @@ TEST_F(StartupTest, SetupLogNamesTheRunAndHidesPasswords) {
   ASSERT_FALSE(sim->Launches().empty());
   EXPECT_NE(sim->Launches().back().commandLine.find("SVCPASSWORD=\"s3cret x\""), std::string::npos);
   EXPECT_EQ(sim->Launches().back().commandLine.find("/rHOST"), std::string::npos);
+}
+
+// The installer opens its log again later, with the launcher's rights: a LogFile is handed
+// over only where no other user can change its folders meanwhile (the running user's TEMP
+// always may be used); otherwise the setup log says why.
+TEST_F(StartupTest, InstallerLogOnlyInFoldersNoOtherUserCanChange) {
+  struct Case {
+    const char* what;
+    const char* logFile;
+    const char* otherUsersFolder;  // made by another user; null: none
+    const char* changeableFolder;  // other users may add or delete files in it; null: none
+    bool elevated;
+    bool handedOver;
+    const char* logged;  // a text of the setup log; empty: none asked for
+  } cases[] = {
+      {"a folder of an administrator's", "C:\\Logs\\agent.log", nullptr, nullptr, true, true, ""},
+      {"a folder another user made", "C:\\Logs\\agent.log", "C:\\Logs", nullptr, true, false,
+       "the log's folder C:\\Logs\\ is not used: it belongs to S-1-5-21-1111-2222-3333-1001"},
+      {"a folder others may write", "C:\\Logs\\agent.log", nullptr, "C:\\Logs", true, false,
+       "other users may add, delete or rename files in it"},
+      {"a folder above it others may write", "C:\\Logs\\x\\agent.log", nullptr, "C:\\Logs", true,
+       false, "the log's folder C:\\Logs\\ is not used"},
+      {"TEMP, which others may write", "agent.log", nullptr, "C:\\TEMP", true, true, ""},
+      {"not elevated", "C:\\Logs\\agent.log", "C:\\Logs", nullptr, false, true, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetCurrentUser({os::kSimUserSid, t.elevated});
+    machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+    machine->WriteFileText(kMedium + "setup.inf",
+                           std::string("[Setup]\nMSIPKG=agent.msi\nLogFile=") + t.logFile + "\n");
+    machine->MakeDirectory("C:\\Logs\\x");
+    machine->MakeDirectory("C:\\TEMP");
+    if (t.otherUsersFolder != nullptr)
+      machine->SetFileOwner(t.otherUsersFolder, os::kSimOtherUserSid);
+    if (t.changeableFolder != nullptr) machine->SetOthersMayChange(t.changeableFolder, true);
+    app::CSetupApp run;
+    run.Run("/q");
+    ASSERT_FALSE(machine->Launches().empty());
+    const std::string& line = machine->Launches().back().commandLine;
+    EXPECT_EQ(line.find("/lv+") != std::string::npos, t.handedOver) << line;
+    const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+    if (!t.handedOver) EXPECT_NE(log.find("is not given to the installer"), std::string::npos);
+  }
+}
+
+// Another user made _SETUP.LOG first in a shared TEMP: the launcher neither writes through
+// it nor runs without a log, but logs to a private file of a fresh name, says where, and
+// ends it with its ending as always.
+TEST_F(StartupTest, SetupLogAnotherUserMadeFirstGoesToAFreshPrivateFile) {
+  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "planted\n");
+  sim->SetFileOwner("C:\\TEMP\\_SETUP.LOG", os::kSimOtherUserSid);
+  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
+  SetupInf("[Setup]\nMSIPKG=agent.msi\n");
+  Run("/q");
+  EXPECT_EQ(sim->ReadFileText("C:\\TEMP\\_SETUP.LOG"), "planted\n");
+  const std::string fresh = app::Ctx().setupLogElsewhere;
+  ASSERT_EQ(fresh.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << fresh;
+  EXPECT_NE(fresh, "C:\\TEMP\\_SETUP.LOG");
+  EXPECT_EQ(sim->PrivateAccess(fresh),
+            (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
+  const std::string log = sim->ReadFileText(fresh).value_or("");
+  EXPECT_NE(log.find("C:\\TEMP\\_SETUP.LOG is a link, has other names or was made by another "
+                     "user; the setup log is " +
+                     fresh),
+            std::string::npos)
+      << log;
+  const std::size_t lastLine = log.rfind('\n', log.size() - 2);
+  EXPECT_NE(log.find("Setup ends - ", lastLine == std::string::npos ? 0 : lastLine),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fw/private_files.h"
 #include "tests/components/components_fixture.h"
@@ -52,23 +53,82 @@ class IdentityComponentTest : public ComponentsTest {
     EXPECT_FALSE(sim->Exists(parts.drive + parts.dir));
   }
 
+  // No private folder is left in TEMP (the setup log may be).
+  void ExpectNoPrivateFolderLeft() {
+    std::vector<std::string> left;
+    ASSERT_TRUE(sim->ListFolder("C:\\TEMP\\_SETUP.*", &left));
+    for (const std::string& name : left) EXPECT_EQ(name, "_SETUP.LOG");
+  }
+
   std::string seenPath;
   std::string seenResponse;
   std::optional<std::vector<std::string>> seenAccess;  // the response file's private list
 };
 
-// Each response file gets a folder made anew in TEMP; one that already exists, which
-// someone else may have prepared, is never taken.
+// Each response file gets a folder made anew in TEMP under a name no one can foretell, and
+// recorded as the launcher's; one that already exists, which someone else may have
+// prepared, is never taken. Without a random source (Windows 2000) the name comes from the
+// clock, and a hundred folders planted under the clock's names stop it.
 TEST_F(IdentityComponentTest, ResponseFileGetsAFolderOfItsOwnInTemp) {
-  const std::string planted = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
-  sim->MakeDirectory(planted);
-  components::ResponseFileNames first = components::MakeResponseFileFolder();
-  components::ResponseFileNames second = components::MakeResponseFileFolder();
-  EXPECT_EQ(first.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 1) + "\\");
-  EXPECT_EQ(second.folder, "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs() + 2) + "\\");
-  EXPECT_EQ(first.workingCopy, first.folder + "eksmresp.tmp");
-  EXPECT_EQ(first.responseFile, first.folder + "eksmresp.iss");
-  EXPECT_TRUE(sim->Exists(first.folder));
+  for (bool random : {true, false}) {
+    SCOPED_TRACE(random ? "random source" : "no random source");
+    os::ScopedSimMachine machine;
+    machine->SetRandomSourceAvailable(random);
+    std::vector<std::string> planted;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(machine->NowMs() + i));
+      planted.push_back("C:\\TEMP\\_SETUP." + std::string(name) + "\\");
+      machine->MakeDirectory(planted.back());
+    }
+    components::ResponseFileNames first = components::MakeResponseFileFolder();
+    components::ResponseFileNames second = components::MakeResponseFileFolder();
+    if (!random) {
+      EXPECT_EQ(first.folder, "");
+      continue;
+    }
+    for (const components::ResponseFileNames& names : {first, second}) {
+      EXPECT_EQ(names.folder.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << names.folder;
+      EXPECT_EQ(std::count(planted.begin(), planted.end(), names.folder), 0) << names.folder;
+      EXPECT_TRUE(machine->Exists(names.folder));
+      const std::string recorded = names.folder.substr(0, names.folder.size() - 1);
+      EXPECT_EQ(
+          machine->RegValueData(std::string("HKCU\\") + fw::kPrivateFolderRecordKey, recorded),
+          std::string(1, '\0'));
+    }
+    EXPECT_NE(first.folder, second.folder);
+    EXPECT_EQ(first.workingCopy, first.folder + "eksmresp.tmp");
+    EXPECT_EQ(first.responseFile, first.folder + "eksmresp.iss");
+  }
+}
+
+// A folder on a volume that keeps no owners (FAT, exFAT) gets no access list: the secrets
+// then go to a private folder in the system's TEMP, and where that keeps none either,
+// nowhere (the response file is not made).
+TEST_F(IdentityComponentTest, NoSecretOnAVolumeThatKeepsNoOwners) {
+  struct Case {
+    const char* what;
+    bool systemKeepsOwners;
+    const char* folderPrefix;  // empty: no folder
+  } cases[] = {
+      {"the system's volume keeps owners", true, "C:\\WINDOWS\\Temp\\_SETUP."},
+      {"neither keeps owners", false, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    machine->SetTempPath("E:\\TEMP\\");
+    machine->MakeDirectory("E:\\TEMP");
+    machine->MakeDirectory("C:\\WINDOWS\\Temp");
+    machine->SetVolumeKeepsOwners("E:\\", false);
+    machine->SetVolumeKeepsOwners("C:\\", t.systemKeepsOwners);
+    const components::ResponseFileNames names = components::MakeResponseFileFolder();
+    EXPECT_EQ(names.folder.substr(0, std::string(t.folderPrefix).size()), t.folderPrefix);
+    if (std::string(t.folderPrefix).empty()) EXPECT_EQ(names.folder, "");
+    std::vector<std::string> left;
+    ASSERT_TRUE(machine->ListFolder("E:\\TEMP\\*", &left));
+    EXPECT_TRUE(left.empty());  // nothing made there is left behind
+  }
 }
 
 TEST_F(IdentityComponentTest, TemplatePlaceholdersAreFilledInOrder) {
@@ -228,13 +288,31 @@ TEST_F(IdentityComponentTest, WithoutTemplateTheInstallerIsNotRunAndTheMarkerDec
   PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
   Icf("eKSMPass=pw\n");
   sim->WriteFileText("c:\\temp\\eksmresp.tmp", "Pass=old\n");  // not ours to read or delete
-  const std::string folder = "C:\\TEMP\\_SETUP." + std::to_string(sim->NowMs());
   RegisterInstaller(true);
   EXPECT_EQ(Install(), app::kExitFailure);
-  EXPECT_FALSE(sim->Exists(folder));  // the folder made for the response file is gone
+  ExpectNoPrivateFolderLeft();  // the folder made for the response file is gone
   EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
   EXPECT_TRUE(sim->Launches().empty());
   EXPECT_EQ(sim->ReadFileText("c:\\temp\\eksmresp.tmp"), "Pass=old\n");
+}
+
+// A template that another user added or replaced counts as none: it would choose what the
+// component's installer is told, and its password goes into it.
+TEST_F(IdentityComponentTest, TemplateAnotherUserAddedIsNotRead) {
+  PreInstallScc("Command_EKSM=C:\\eksm\\install.exe /s /f1\n");
+  Icf("eKSMPass=pw\n");
+  sim->WriteFileText(kTemplate, "Pass=<EKSMADMINPASS>\n");
+  sim->SetFileOwner(kTemplate, os::kSimOtherUserSid);
+  RegisterInstaller(true);
+  EXPECT_EQ(Install(), app::kExitFailure);
+  ExpectNoPrivateFolderLeft();
+  EXPECT_TRUE(Logged("Setup.exe: Can not read the eKSM response file template."));
+  EXPECT_TRUE(sim->Launches().empty());
+  const std::string log = sim->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+  EXPECT_NE(log.find("the response file template D:\\disk1\\..\\eKSM\\eksmresp.iss is not used: it "
+                     "belongs to"),
+            std::string::npos)
+      << log;
 }
 
 // A response file that cannot be written whole (a full disk) is removed with its folder and

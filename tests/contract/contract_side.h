@@ -27,6 +27,11 @@ class Side {
   virtual void UseTwoRegistryViews() = 0;
   // Gives an existing file another name (a hard link); false when the side cannot.
   virtual bool MakeHardLink(const std::string& existing, const std::string& link) = 0;
+  // A link at `link` to the existing folder `target`: a junction (which any user may make
+  // in a folder they can write) or a symbolic link to a folder where the side makes them;
+  // under Wine, which makes neither, a Unix symbolic link in the prefix's drive.
+  enum class FolderLink { kNone, kJunction, kUnixStandIn };
+  virtual FolderLink MakeFolderLink(const std::string& link, const std::string& target) = 0;
 };
 
 // A fresh side for one case; the port is installed for the side's lifetime.

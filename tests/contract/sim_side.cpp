@@ -26,6 +26,10 @@ class SimSide : public Side {
     machine_->MakeHardLink(existing, link);
     return true;
   }
+  FolderLink MakeFolderLink(const std::string& link, const std::string& target) override {
+    machine_->MakeJunction(link, target);
+    return FolderLink::kJunction;
+  }
 
  private:
   static constexpr const char* kScratch = "C:\\TEMP\\contract";

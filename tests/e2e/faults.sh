@@ -180,8 +180,9 @@ first_installer_started() { [ "$(installer_runs)" -ge 1 ]; }
 
 prefix_pids() { e2e_prefix_pids "$@"; }
 
-# The launcher's private folders in TEMP (_SETUP.<n>; not the setup log _SETUP.LOG).
-private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9]*' 2>/dev/null | sort; }
+# The launcher's private folders in TEMP (_SETUP.<hexadecimal digits>; not the setup log
+# _SETUP.LOG).
+private_folders() { find "$TEMP_DIR" -maxdepth 1 -type d -name '_SETUP.[0-9A-F]*' 2>/dev/null | sort; }
 setup_gone() { [ -z "$(prefix_pids '^[^ ]*setup\.exe')" ]; }
 installer_gone() { [ -z "$(prefix_pids '^[^ ]*msiexec\.exe')" ]; }
 

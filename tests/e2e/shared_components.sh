@@ -48,7 +48,7 @@ TEMP_DIR=$(e2e_wine "$E2E_TIMEOUT" winepath -u "$(e2e_temp_win)" | tr -d '\r\n')
 expect_no_password_files() {
   local left
   left=$(find "$MEDIUM_DIR" "$INGRES_DIR" "$TEMP_DIR" \( -iname 'eksmresp.*' -o -iname addvnode1.vn \
-    -o -iname '_SETUP.[0-9]*' \) 2>/dev/null)
+    -o -iname '_SETUP.[0-9A-F]*' \) 2>/dev/null)
   [ -z "$left" ] || e2e_fail "password files left: $left"
   grep -q '^\[SCC\]' "$MEDIUM_DIR/setup.icf" || e2e_fail "setup.icf was changed"
 }
@@ -65,7 +65,7 @@ expect_record "program=kdbsetup.exe"
 expect_record "/dir=$INGRES_WIN /icf=$MEDIUM_WIN\\setup.icf /rsp=scc.rsp"
 expect_record "program=eksmsetup.exe"
 # The response file lies in a folder of the launcher's own in TEMP, not on the medium.
-grep -qE '/s /f1"C:\\users\\[^\\]+\\Temp\\_SETUP\.[0-9]+\\eksmresp\.iss"' <<<"$(record)" ||
+grep -qE '/s /f1"C:\\users\\[^\\]+\\Temp\\_SETUP\.[0-9A-F]+\\eksmresp\.iss"' <<<"$(record)" ||
   e2e_fail "the response file is not in a folder of its own in TEMP: $(record)"
 expect_record "| Pass=e2e-secret"
 expect_record "| Dir=C:\\Program Files\\QV\\SharedComponents\\Embedded KSM"

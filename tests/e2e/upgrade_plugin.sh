@@ -120,7 +120,22 @@ expect_calls "BeforeUpgrade arg=1 cwd=$M\\1033 answer=1603"
   e2e_fail "the stand-in beside the plug-in was not loaded: the folder was not searched"
 ! grep -q TrustedByOwner "$TEMP_DIR/_SETUP.LOG" 2>/dev/null ||
   e2e_fail "the owner rule refused: $(grep TrustedByOwner "$TEMP_DIR/_SETUP.LOG")"
-rm -f "$MEDIUM_DIR/1033/withmarker.dll" "$MEDIUM_DIR/1033/dwmapi.dll" "$MEDIUM_DIR/1033/dwmapi.dll.loaded"
+rm -f "$MEDIUM_DIR/1033/dwmapi.dll" "$MEDIUM_DIR/1033/dwmapi.dll.loaded"
+
+# The same plug-in with the stand-in beside setup.exe instead: the plug-in's imports are
+# looked for in its own folder and the system folder, never in setup.exe's (where anyone
+# who can write the medium's folder may put one). With dwmapi made native-only there is
+# then no dwmapi.dll for it (Wine's own lacks the export it calls): it cannot load, is
+# not called, and the stand-in beside setup.exe never runs.
+cp "$PLUGIN_DIR/marker/dwmapi.dll" "$MEDIUM_DIR/dwmapi.dll"
+fresh_run
+rm -f "$MEDIUM_DIR/dwmapi.dll.loaded" "$TEMP_DIR/_SETUP.LOG"
+WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}dwmapi=n" e2e_run_setup_answering /q
+[ ! -e "$MEDIUM_DIR/dwmapi.dll.loaded" ] ||
+  e2e_fail "the stand-in beside setup.exe was loaded for the plug-in in the language folder"
+grep -q 'withmarker.dll cannot be loaded: system error 126' "$TEMP_DIR/_SETUP.LOG" ||
+  e2e_fail "the plug-in did not fail for want of its import: $(grep CallPluginEntry "$TEMP_DIR/_SETUP.LOG")"
+rm -f "$MEDIUM_DIR/1033/withmarker.dll" "$MEDIUM_DIR/dwmapi.dll" "$MEDIUM_DIR/dwmapi.dll.loaded"
 medium_inf MSIPKG withdep.dll
 
 # A master setup of the base product asks BeforeUpgradeEx, with the install configuration

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/setup_context.h"
 #include "install/msiexec_command.h"
 #include "tests/support/launcher_fixture.h"
@@ -232,6 +234,65 @@ TEST_F(InstallWorkerTest, OverlongCommandLineIsNeverRun) {
   EXPECT_NE(log.find("characters long, more than Windows accepts"), std::string::npos);
   ASSERT_FALSE(Statuses().empty());
   EXPECT_EQ(Statuses()[0].code, 26u);  // reported as a failed start
+}
+
+// The package is judged on the handle that then holds it until the installer ends: one
+// that another user added or replaced, a link or another name of a trusted package is
+// never handed over, and the one handed over cannot be swapped while the installer runs.
+// A missing package is still handed over, for the installer to report.
+TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds) {
+  const std::string package = "D:\\agent.msi", trusted = "C:\\trusted\\agent.msi";
+  struct Case {
+    const char* what;
+    std::function<void(os::SimMachine&)> arrange;
+    bool installed;
+    const char* logged;  // a text of the setup log; empty: none asked for
+  } cases[] = {
+      {"the medium's own", [](os::SimMachine&) {}, true, ""},
+      {"replaced by another user",
+       [&](os::SimMachine& m) { m.SetFileOwner(package, os::kSimOtherUserSid); }, false,
+       "the package D:\\agent.msi is not used: it belongs to S-1-5-21-1111-2222-3333-1001"},
+      {"a symbolic link to a trusted package",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere(package, trusted);
+         m.MakeSymbolicLink(package, trusted);
+       },
+       false, "is not used: it is a link"},
+      {"another name of a trusted package",
+       [&](os::SimMachine& m) { m.MakeHardLink(package, trusted); }, false,
+       "is not used: it has other names"},
+      {"missing", [&](os::SimMachine& m) { m.MoveElsewhere(package, trusted); }, true, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    UseMediumPaths();
+    app::Ctx().packageFile = "agent.msi";
+    machine->WriteFileText(package, "the medium's package");
+    t.arrange(*machine);
+    bool swapped = true, written = true;
+    machine->RegisterProgram(kSystemMsiexec, [&](os::SimMachine& m, const os::SimLaunch&) {
+      // While the installer runs, another user tries to put their own package in place.
+      swapped = m.MoveElsewhere(package, "D:\\agent.old");
+      os::Handle file =
+          m.OpenFile(package, os::kGenericWrite, os::kFileShareRead, os::kOpenExisting);
+      written = file != 0;
+      if (file != 0) m.CloseHandle(file);
+      return 0u;
+    });
+    install::InstallWorker(nullptr);
+    EXPECT_EQ(machine->Launches().size(), t.installed ? 1u : 0u);
+    if (t.installed && std::string(t.what) != "missing") {
+      EXPECT_FALSE(swapped);
+      EXPECT_FALSE(written);
+      EXPECT_EQ(machine->ReadFileText(package), "the medium's package");
+    }
+    const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+    // Once the installer has ended the package is let go.
+    EXPECT_TRUE(machine->MoveElsewhere(package, "D:\\agent.later") || !machine->Exists(package));
+  }
 }
 
 }  // namespace

@@ -192,4 +192,42 @@ TEST_F(ProcessRunnerTest, CommandListsRunInOrderUpToTheFirstMissingIndex) {
   EXPECT_EQ(ran, (std::vector<std::string>{"d /z", "c"}));
 }
 
+// A medium's command is judged on the handle that holds its program while it runs: one
+// that another user added or replaced, or a link to a trusted one, is not started, and the
+// one started cannot be swapped meanwhile.
+TEST_F(ProcessRunnerTest, ProgramAnotherUserAddedIsNotStartedAndTheOneStartedIsHeld) {
+  struct Case {
+    const char* what;
+    const char* owner;  // null: the medium's own
+    bool link;
+    bool started;
+    const char* logged;
+  } cases[] = {
+      {"the medium's own", nullptr, false, true, ""},
+      {"another user's", os::kSimOtherUserSid, false, false,
+       "the program D:\\tool.exe is not used: it belongs to S-1-5-21-1111-2222-3333-1001"},
+      {"a link to a trusted program", nullptr, true, false,
+       "the program D:\\tool.exe is not used: it is a link"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    UseMediumPaths();
+    bool swapped = true;
+    const std::string program = t.link ? "C:\\bin\\tool.exe" : "D:\\tool.exe";
+    machine->RegisterProgram(program, [&](os::SimMachine& m, const os::SimLaunch&) {
+      swapped = m.MoveElsewhere(program, "D:\\old.exe");
+      return 0u;
+    });
+    if (t.link) machine->MakeSymbolicLink("D:\\tool.exe", program);
+    if (t.owner != nullptr) machine->SetFileOwner(program, t.owner);
+    install::RunCommandAndWait("tool.exe /x", "");
+    EXPECT_EQ(machine->Launches().size(), t.started ? 1u : 0u);
+    if (t.started) EXPECT_FALSE(swapped);
+    const std::string log = machine->ReadFileText(app::SetupLogPath()).value_or("");
+    EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+  }
+}
+
 }  // namespace

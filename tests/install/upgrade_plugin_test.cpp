@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/setup_app.h"
 #include "fw/resource_handle.h"
 #include "os/constants.h"
@@ -252,6 +254,96 @@ TEST_F(UpgradePluginTest, FolderIsSearchedOnlyWhenNoOtherUserAddedToIt) {
     EXPECT_EQ(log.find("keeps no owners"), log.rfind("keeps no owners")) << log;
     EXPECT_TRUE(machine->MessageBoxes().empty());  // a quiet caller sees no box
     g_call = PluginCall();
+  }
+}
+
+// The plug-in that is checked is the one loaded: it is opened first, judged on that handle
+// and held until it has loaded, found as LoadLibrary finds it; what it imports never comes
+// from setup.exe's folder, where anyone who can write the medium's folder may put a
+// version.dll.
+TEST_F(UpgradePluginTest, PluginCheckedIsThePluginLoadedAndItsImportsNeverComeFromBesideSetup) {
+  const std::string plugin = "D:\\sub\\plug.dll", trusted = "C:\\trusted\\plug.dll";
+  const std::string systemVersion = "C:\\WINDOWS\\system32\\version.dll";
+  struct Case {
+    const char* what;
+    const char* guidll;
+    std::function<void(os::SimMachine&)> arrange;
+    const char* events;  // the library events, "|"-separated
+    const char* logged;  // a text of the setup log; empty: none asked for
+  } cases[] = {
+      {"its folder passes", "sub\\plug.dll", [](os::SimMachine&) {},
+       "load+folder D:\\sub\\plug.dll|import C:\\WINDOWS\\system32\\version.dll", ""},
+      {"another user added to its folder", "sub\\plug.dll",
+       [](os::SimMachine& m) {
+         m.RegisterLibrary("D:\\sub\\added.dll", {});
+         m.SetFileOwner("D:\\sub\\added.dll", os::kSimOtherUserSid);
+       },
+       "load D:\\sub\\plug.dll|import C:\\WINDOWS\\system32\\version.dll",
+       "only the system folder searched"},
+      {"named without .dll", "sub\\plug", [](os::SimMachine&) {},
+       "load+folder D:\\sub\\plug.dll|import C:\\WINDOWS\\system32\\version.dll", ""},
+      {"named without .dll, another user's", "sub\\plug",
+       [&](os::SimMachine& m) { m.SetFileOwner(plugin, os::kSimOtherUserSid); }, "",
+       "the upgrade plug-in D:\\sub\\plug.dll is not used: it belongs to"},
+      {"a symbolic link to a trusted file", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere(plugin, trusted);
+         m.MakeSymbolicLink(plugin, trusted);
+       },
+       "", "is not used: it is a link"},
+      {"another name of a trusted file", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere(plugin, trusted);
+         m.MakeHardLink(trusted, plugin);
+       },
+       "", "is not used: it has other names"},
+      {"in a junction beside setup.exe", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere("D:\\sub", "C:\\trusted");
+         m.MakeJunction("D:\\sub", "C:\\trusted");
+       },
+       "", "the folder D:\\sub on its way from setup.exe's folder is a link"},
+      {"absent at its check, added after", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere(plugin, trusted);
+         // Once the folder is checked, another user puts a plug-in in place.
+         m.SetSwapHook("D:\\sub", [&](os::SimMachine& other) {
+           other.RegisterLibrary(plugin, kExports);
+           other.SetFileOwner(plugin, os::kSimOtherUserSid);
+         });
+       },
+       "", "D:\\sub\\plug.dll cannot be loaded: system error 126"},
+      {"replaced after its check", "sub\\plug.dll",
+       [&](os::SimMachine& m) {
+         m.SetSwapHook(plugin, [&](os::SimMachine& other) {
+           if (!other.MoveElsewhere(plugin, "D:\\sub\\old.dll")) return;
+           other.RegisterLibrary(plugin, {});
+           other.SetFileOwner(plugin, os::kSimOtherUserSid);
+         });
+       },
+       "load+folder D:\\sub\\plug.dll|import C:\\WINDOWS\\system32\\version.dll", ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    UseMediumPaths();
+    app::Ctx().language = "1031";
+    machine->WriteFileText("D:\\setup.inf", std::string("[Upgrade]\nGUIDLL=") + t.guidll + "\n");
+    machine->RegisterLibrary(plugin, kExports, {"version.dll"});
+    machine->RegisterLibrary(systemVersion, {});
+    machine->RegisterLibrary("D:\\version.dll", {});  // planted beside setup.exe
+    machine->SetFileOwner("D:\\version.dll", os::kSimOtherUserSid);
+    t.arrange(*machine);
+    g_call = PluginCall();
+    BeforeUpgrade(1);
+    std::string events;
+    for (const std::string& event : machine->LibraryEvents())
+      if (event.rfind("free", 0) != 0) events += (events.empty() ? "" : "|") + event;
+    EXPECT_EQ(events, t.events);
+    EXPECT_EQ(g_call.entry, std::string(t.events).empty() ? "" : "BeforeUpgrade");
+    const std::string log = machine->ReadFileText("C:\\TEMP\\_SETUP.LOG").value_or("");
+    EXPECT_NE(log.find(t.logged), std::string::npos) << log;
   }
 }
 

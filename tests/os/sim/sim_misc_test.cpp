@@ -56,7 +56,7 @@ TEST(SimLibraries, LoadFindFreeInOrder) {
   m.RegisterLibrary("D:\\plugin.dll", {{"Answer", reinterpret_cast<void*>(&Answer)}});
   os::Handle lib = m.LoadLibrary("PLUGIN");  // bare name: the program's folder, ".dll" added
   ASSERT_NE(lib, 0u);
-  EXPECT_EQ(m.LoadLibraryAlteredSearchPath("d:\\plugin.dll"), lib);
+  EXPECT_EQ(m.LoadLibraryForPlugin("d:\\plugin.dll", true), lib);
   EXPECT_EQ(m.GetProcAddress(lib, "Answer"), reinterpret_cast<void*>(&Answer));
   EXPECT_EQ(m.GetProcAddress(lib, "answer"), nullptr);  // exact names
   EXPECT_EQ(m.LastError(), os::kErrorProcNotFound);

@@ -97,6 +97,10 @@ TEST(MediumCheckTest, HandWrittenMistakesAreFoundWithTheirLine) {
       {"language_entry",
        {{"language-entry", Severity::kError, "setupres.ini", "1033", "LANGUAGE0", 11,
          "takes \"033)\" as its language and never offers it"}}},
+      // The guard is named by the text as it stands, "\\n" two characters.
+      {"product_name_backslash",
+       {{"product-name", Severity::kError, "setupres.ini", "1033", "PRODUCT", 10,
+         "so every run ends with exit code 1618"}}},
       // Windows finds SETUP.INF, SetupRes.INI and AGENT.MSI by their names in any case.
       {"upper_case", {}},
   };

@@ -530,8 +530,27 @@ class Checker {
               ExitCodeOf(app::Ending::kAnotherSetupRunning));
       return;
     }
-    if (value.size() < 3) return;
+    // The guard is named by the text as it stands ("\n" two characters): Windows takes no
+    // backslash in the name of a mutex, so the guard can never be held.
+    const std::string guardRule = std::string(
+                                      ": Windows takes no backslash in the name of the "
+                                      "single-instance guard, so every run ends with ") +
+                                  ExitCodeOf(app::Ending::kAnotherSetupRunning);
+    if (value.size() < 3) {
+      if (fw::Contains(value, "\\"))
+        Add(Severity::kError, "product-name", kInf, app::kSectionSetup, app::kKeyProductName,
+            "the name " + value + " holds a backslash" + guardRule);
+      return;
+    }
     std::string key = value.substr(1, value.size() - 2);
+    for (const std::string& section : res_.Sections()) {
+      if (!IsLanguageId(section)) continue;
+      std::optional<std::string> name = res_.Get(section, key);
+      if (name && !IsNull(name) && fw::Contains(*name, "\\"))
+        Add(Severity::kError, "product-name", kRes, section, key,
+            "the product name holds a backslash (a \\n too)" + guardRule + " in language " +
+                section);
+    }
     if (IsNull(res_.Get(app::kFallbackLanguage, key))) {
       Add(Severity::kWarning, "product-name", kInf, app::kSectionSetup, app::kKeyProductName,
           "key " + key +

@@ -28,7 +28,7 @@ echo "== Windows tests under Wine (x64 build)"
 ctest --preset win64 -LE i686 || status=1
 # The shipped i686 setup.exe: the whole suite where the kernel runs 32-bit programs (the
 # x64-view cases skip themselves); otherwise, under the emulator, only where it differs
-# from the x64 twin (minutes: README says how many). shipped_i686 covers those differences
+# from the x64 twin (minutes: docs/testing.md says how many). shipped_i686 covers those differences
 # either way.
 if bash scripts/with-i386-loader.sh --native; then
   i686_ran="the whole suite, natively"

@@ -100,13 +100,7 @@ bool Matches(const std::string& pattern, std::size_t p, const std::string& name,
   return (pattern[p] == '?' || pattern[p] == name[n]) && Matches(pattern, p + 1, name, n + 1);
 }
 
-std::string FullOrThrow(SimState& s, const std::string& path) {
-  std::string full;
-  std::uint32_t error = 0;
-  if (!NormalizePath(s, path, &full, &error))
-    throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
-  return full;
-}
+std::string FullOrThrow(SimState& s, const std::string& path) { return NormalizedOrThrow(s, path); }
 
 }  // namespace
 

@@ -13,11 +13,7 @@ using namespace sim;
 namespace {
 
 std::string FullOrThrow(const SimState& s, const std::string& path) {
-  std::string full;
-  std::uint32_t error = 0;
-  if (!NormalizePath(s, path, &full, &error))
-    throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
-  return Canonical(s.codePage, full);
+  return Canonical(s.codePage, NormalizedOrThrow(s, path));
 }
 
 void MakeLink(SimState& s, const std::string& path, const std::string& target, bool folder) {

@@ -27,11 +27,7 @@ std::string WithoutTrailingBackslash(std::string path) {
 }
 
 std::string FullOrThrow(const SimState& s, const std::string& path) {
-  std::string full;
-  std::uint32_t error = 0;
-  if (!NormalizePath(s, path, &full, &error))
-    throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
-  return Canonical(s.codePage, full);
+  return Canonical(s.codePage, NormalizedOrThrow(s, path));
 }
 
 // Windows' English system messages, in a wording of our own.

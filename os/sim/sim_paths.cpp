@@ -130,6 +130,14 @@ std::size_t RootLength(std::uint32_t cp, const std::string& full) {
   return 0;
 }
 
+std::string NormalizedOrThrow(const SimState& s, const std::string& path) {
+  std::string full;
+  std::uint32_t error = 0;
+  if (!NormalizePath(s, path, &full, &error))
+    throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
+  return full;
+}
+
 bool NormalizePath(const SimState& s, const std::string& path, std::string* full,
                    std::uint32_t* error) {
   const std::uint32_t cp = s.codePage;

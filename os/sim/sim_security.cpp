@@ -11,11 +11,7 @@ using namespace sim;
 namespace {
 
 std::string FullOrThrow(const SimState& s, const std::string& path) {
-  std::string full;
-  std::uint32_t error = 0;
-  if (!NormalizePath(s, path, &full, &error))
-    throw std::invalid_argument("SimMachine: not a path: \"" + path + "\"");
-  return full;
+  return NormalizedOrThrow(s, path);
 }
 
 std::string VolumeKey(const SimState& s, const std::string& full) {

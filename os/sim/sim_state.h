@@ -405,6 +405,9 @@ bool DestroyWaitBox(SimState& s, Handle window, bool* destroyed);
 // GetFullPathName's result; false (and *error) for an empty path.
 bool NormalizePath(const SimState& s, const std::string& path, std::string* full,
                    std::uint32_t* error);
+// The same for the machine's set-up calls, which a test makes: a text that is no path
+// throws std::invalid_argument.
+std::string NormalizedOrThrow(const SimState& s, const std::string& path);
 // Length of the root of a full path: "C:\" 3, "\\server\share\" up to the share's end.
 std::size_t RootLength(std::uint32_t codePage, const std::string& full);
 // A full path without trailing backslashes (a drive root keeps its one).

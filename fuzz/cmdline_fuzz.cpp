@@ -29,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(switches.installerArgs == text && !switches.statusHost);
   fuzz::Require(switches.host.size() < app::CCmdLineArgs::kMaxItem);
 
-  // Masking for the logs changes nothing but the values of passwords.
+  // Masking for the logs changes nothing but the values of secrets: a text that names none
+  // stays as it is, and a masked one is never longer than its text plus the masks.
   const std::string masked = app::MaskSecrets(text);
-  if (lower.find("password") == std::string::npos) fuzz::Require(masked == text);
+  bool namesASecret = false;
+  for (std::size_t i = 0; i < app::kSecretNamePartCount; ++i)
+    namesASecret =
+        namesASecret || lower.find(fw::ToLowerAscii(app::kSecretNameParts[i])) != std::string::npos;
+  if (!namesASecret) fuzz::Require(masked == text);
+  fuzz::Require(masked.size() <= text.size() + 3 * (text.size() / 2 + 1));
   return 0;
 }

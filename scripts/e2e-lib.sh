@@ -358,17 +358,27 @@ e2e_start_statusmon() {
     previous=$arg
   done
   set -- "${port[@]}" "$@"
-  # Both emptied here, before the wait below reads them: the program's own redirection
-  # empties them only once it runs, and until then the last monitor's "listening on" stays.
-  : >"$E2E_STATUS_OUT"
-  : >"$E2E_STATUS_ERR"
-  # Started without a shell function in between, so that $! is timeout's own process,
-  # which hands the signal that stops it on to the program.
-  timeout -k 5 $((E2E_TIMEOUT * 4)) "${E2E_WINE_CMD[@]}" "$STATUSMON_EXE" "$@" \
-    >"$E2E_STATUS_OUT" 2>"$E2E_STATUS_ERR" &
-  E2E_STATUSMON_PID=$!
-  e2e_wait_for "statusmon to listen" grep -q "listening on" "$E2E_STATUS_ERR" ||
-    e2e_fail "statusmon did not start: $(cat "$E2E_STATUS_ERR")"
+  local attempt
+  for attempt in 1 2; do
+    # Both emptied here, before the wait below reads them: the program's own redirection
+    # empties them only once it runs, and until then the last monitor's "listening on" stays.
+    : >"$E2E_STATUS_OUT"
+    : >"$E2E_STATUS_ERR"
+    # Started without a shell function in between, so that $! is timeout's own process,
+    # which hands the signal that stops it on to the program.
+    timeout -k 5 $((E2E_TIMEOUT * 4)) "${E2E_WINE_CMD[@]}" "$STATUSMON_EXE" "$@" \
+      >"$E2E_STATUS_OUT" 2>"$E2E_STATUS_ERR" &
+    E2E_STATUSMON_PID=$!
+    e2e_wait_for "statusmon to listen" grep -q "listening on" "$E2E_STATUS_ERR" && return 0
+    # A monitor that said why it cannot listen, or ended, is a failure of its own. One that
+    # still runs and printed nothing at all hung in its start under Wine (seen once in a
+    # whole i686 suite): it is stopped and started once more.
+    [ ! -s "$E2E_STATUS_ERR" ] && kill -0 "$E2E_STATUSMON_PID" 2>/dev/null || break
+    e2e_log "statusmon printed nothing in ${E2E_TIMEOUT}s; its start is tried once more"
+    kill "$E2E_STATUSMON_PID" 2>/dev/null || true
+    wait "$E2E_STATUSMON_PID" 2>/dev/null || true
+  done
+  e2e_fail "statusmon did not start: $(cat "$E2E_STATUS_ERR")"
 }
 
 # Ends statusmon.exe once it has printed every message sent so far; STATUS_LINES then

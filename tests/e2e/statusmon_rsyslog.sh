@@ -33,12 +33,15 @@ stop_and_clean_up() {
 }
 trap stop_and_clean_up EXIT
 
-# Ports of the loopback that no program has now: other cases of other prefixes may run.
-free_port() {
+# Two ports of the loopback that no program has now (other cases of other prefixes may
+# run), told apart: both are held until each has its own, or two calls could be given the
+# same port one after the other.
+free_ports() {
   python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])'
+held = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(" ".join(str(s.getsockname()[1]) for s in held))'
 }
 # True once a program has PORT of the loopback (binding it fails).
 port_taken() {
@@ -46,9 +49,7 @@ port_taken() {
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", int(sys.argv[1])))' "$1" 2>/dev/null
 }
-relay_port=$(free_port)
-collector_port=$(free_port)
-monitor_port=$(free_port)
+read -r collector_port monitor_port <<<"$(free_ports)"
 
 # --- The collector: rsyslog as the recipe sets it up ----------------------------------------
 collector="$E2E_WORK/rsyslog"
@@ -79,11 +80,18 @@ e2e_wait_for "rsyslog to listen" port_taken "$collector_port" ||
   e2e_fail "rsyslog does not listen: $(cat "$collector/rsyslogd.out")"
 
 # The relay: each datagram to the relay's port goes on to the collector and the monitor.
-python3 - "$relay_port" "$collector_port" "$monitor_port" <<'PY' &
-import socket, sys
-relay, targets = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]
+# It takes a port of its own choosing and then says which, so that no other program can
+# take that port between a choice and the bind.
+relay_said="$E2E_WORK/relay.port"
+rm -f "$relay_said"
+python3 - "$relay_said" "$collector_port" "$monitor_port" <<'PY' &
+import os, socket, sys
+said, targets = sys.argv[1], [int(p) for p in sys.argv[2:]]
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", relay))
+s.bind(("127.0.0.1", 0))
+with open(said + ".new", "w") as f:
+    f.write(str(s.getsockname()[1]))
+os.rename(said + ".new", said)
 out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 while True:
     data = s.recv(65536)
@@ -91,7 +99,8 @@ while True:
         out.sendto(data, ("127.0.0.1", port))
 PY
 RELAY_PID=$!
-e2e_wait_for "the relay to listen" port_taken "$relay_port" || e2e_fail "the relay does not listen"
+e2e_wait_for "the relay to listen" test -s "$relay_said" || e2e_fail "the relay does not listen"
+relay_port=$(cat "$relay_said")
 
 # --- The push --------------------------------------------------------------------------------
 own=$(e2e_computer_name)

@@ -37,9 +37,13 @@ void RemoveIcfCopy(bool restartPending) {
   if (restartPending && !c.icfCopied) return;
   const std::string& path = c.setupIcfPath;
   c.icfCopied = false;
-  // Whatever the run's programs wrote there goes too, unless another user made it: that
-  // file is theirs (and was not used).
-  if (fw::FileExists(path) && fw::CheckOwner(path).Passes()) os::sys().DeleteFile(path);
+  // Whatever the run's programs wrote there goes too, through a handle that is the file
+  // itself (no link, one name); another user's file is theirs (and was not used). Where
+  // Windows cannot delete by handle, the file so checked goes by its name.
+  fw::HeldFile held(path, true);
+  if (!held.Passes() || held.DeleteOnClose()) return;
+  held.Close();
+  os::sys().DeleteFile(path);
 }
 
 bool IcfAsksForSharedComponents(const std::string& icfPath) {

@@ -260,6 +260,27 @@ TEST_F(StartupTest, ConfigurationFileKeptForTheRunAfterARestartOnlyWhenItWasTher
   }
 }
 
+// The configuration file is removed at the end only through a handle that is the file
+// itself: one that became a link, or a second name of another file, stays, and so does
+// what it leads to.
+TEST_F(StartupTest, ConfigurationFileThatBecameALinkIsNotRemovedThrough) {
+  const std::string inTemp = "C:\\TEMP\\setup.icf", kept = "C:\\data\\kept.txt";
+  for (bool hardLink : {true, false}) {
+    SCOPED_TRACE(hardLink ? "a second name" : "a symbolic link");
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->WriteFileText(kept, "kept");
+    if (hardLink)
+      machine->MakeHardLink(kept, inTemp);
+    else
+      machine->MakeSymbolicLink(inTemp, kept);
+    app::Ctx().setupIcfPath = inTemp;
+    app::RemoveIcfCopy();
+    EXPECT_EQ(machine->ReadFileText(kept).value_or("<gone>"), "kept");
+    EXPECT_TRUE(machine->Exists(inTemp));
+  }
+}
+
 // A killed run leaves its private folder in TEMP with the passwords in it: the next run
 // removes what the launcher itself puts there, in the folders it recorded as its own of
 // this user's or SYSTEM's runs, and nothing else. Each file goes through a handle on the

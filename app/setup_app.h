@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ctl3d.h"
+#include "core/run_options.h"
 #include "fw/application.h"
 #include "os/system.h"
 
@@ -57,6 +58,8 @@ class CSetupApp : public fw::Application {
   std::string m_strProductName;
 
  private:
+  // What the run was given, read once; the decision step makes the plan from it.
+  RunOptions m_options;
   // The steps of start-up that are the application's own.
   struct PathFit {
     bool launcher = true;  // setup.exe's full path fits its buffer

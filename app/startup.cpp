@@ -7,7 +7,7 @@
 #include "core/cmdline.h"
 #include "core/icf_copy.h"
 #include "core/outcome.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/trusted_files.h"
@@ -36,8 +36,8 @@ using fw::kPathBuffer;
 
 // The run mode in words, for the setup log.
 std::string RunMode() {
-  const SetupContext& c = Ctx();
-  std::string mode = c.masterSetup ? "master setup" : c.quiet ? "quiet run" : "interactive run";
+  const RunPlan& c = Plan();
+  std::string mode = RunModeName(c.mode);
   if (c.remoteStatus) mode += ", status host \"" + c.masterHost + "\"";
   if (!os::sys().WindowStationVisible()) mode += ", window station not visible";
   return mode;
@@ -45,7 +45,7 @@ std::string RunMode() {
 
 // The first line of a run: what ran where, how, with which arguments and language.
 void LogRunStart(const std::string& arguments) {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   os::OsVersion v = os::sys().Version();
   std::string windows = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
                         std::to_string(v.build) + (v.csdVersion.empty() ? "" : " " + v.csdVersion);
@@ -99,21 +99,20 @@ int StopForPathTooLong(const std::string& launcherPath) {
   // The catalogue lies in the folder that cannot be named: the text is the launcher's own.
   const std::string text =
       std::string("Setup cannot continue: the path of ") + what + " is longer than 259 characters.";
-  if (!Ctx().quiet) InformUser("InitInstance", text, os::kMbOk | os::kMbIconError);
+  if (!Plan().quiet()) InformUser("InitInstance", text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return StopWith(Ending::kPathTooLong);
 }
 
 int CSetupApp::InitInstance() {
-  const SetupContext& c = Ctx();
-  Ctx().rebootNeeded = 0;
+  const RunPlan& c = Plan();
   m_pCtl3d = std::make_unique<CCtl3dLoader>(true);
 
   const PathFit fit = LocateLauncher();
   ParseCommandLine();
   if (!fit.launcher) return StopForPathTooLong(os::sys().ModuleFileName());
   if (!fit.temp) return StopForPathTooLong("");
-  if (!Ctx().quiet && NoOneSees()) return StopForNoOneToAnswer();
+  if (!c.quiet() && NoOneSees()) return StopForNoOneToAnswer();
   // A killed run leaves its private folder (its setup.icf copy, the identity component's
   // response file) behind, passwords and all.
   fw::RemoveLeftoverPrivateFolders(
@@ -137,13 +136,13 @@ int CSetupApp::InitInstance() {
   // Only asked for: a token that may not hold the privilege installs all the same.
   if (checks::IsOsVersionAtLeast(4, 0, 0)) EnablePrivilege("SeDebugPrivilege", 1);
   // A failed engine update is logged and reported; the product's installer still runs.
-  if (!c.masterSetup) UpdateInstallerEngine();
+  if (!c.masterSetup()) UpdateInstallerEngine();
   // Always 1: a command that fails is the medium's matter, not a reason to stop.
   install::RunPreInstallCommands();
   // Its checks end the process themselves; a missing Ingres node does not stop the product.
   if (IcfAsksForSharedComponents(c.setupIcfPath)) InstallSharedComponents();
   if (!AskUpgradePlugin()) return StopAndReport(Ending::kPluginRefused);
-  if (!c.masterSetup && RunMsmSetup()) {
+  if (!c.masterSetup() && RunMsmSetup()) {
     install::PromptRestart(kMsgRestartBeforeInstall);
     return StopWith(Ending::kRestartBeforeInstall);
   }
@@ -157,7 +156,6 @@ int CSetupApp::InitInstance() {
 // copy beside someone else's files. Such a run reads nothing.
 CSetupApp::PathFit CSetupApp::LocateLauncher() {
   os::System& sys = os::sys();
-  SetupContext& c = Ctx();
   m_strWindowsDir = fw::CutToBuffer(sys.WindowsDirectory(), kPathBuffer) + "\\";
   const std::string module = sys.ModuleFileName();
   PathFit fit;
@@ -166,10 +164,7 @@ CSetupApp::PathFit CSetupApp::LocateLauncher() {
   fw::PathParts self = fw::SplitPath(fw::CutToBuffer(module, kPathBuffer));
   m_strDrive = self.drive;
   m_strDir = self.dir;
-  if (fit.launcher) {
-    c.setupDir = m_strDrive + m_strDir;
-    c.setupInfPath = c.setupDir + kSetupInfName;
-  }
+  if (fit.launcher) DecideLauncherFolder(m_strDrive + m_strDir);
   return fit;
 }
 
@@ -179,11 +174,11 @@ CSetupApp::PathFit CSetupApp::LocateLauncher() {
 // ends: the copy failed, or another user's file lies where the readers look, which is
 // neither used nor replaced by a copy elsewhere that they would not find.
 int CSetupApp::UseIcfFile() {
-  SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   if (c.remoteStatus) {
-    c.setupIcfPath = c.setupDir + kSetupIcfName;
-  } else if (!c.masterSetup) {
-    c.setupIcfPath = fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName;
+    DecideConfigurationFile(c.setupDir + kSetupIcfName);
+  } else if (!c.masterSetup()) {
+    DecideConfigurationFile(fw::CutToBuffer(os::sys().TempPath(), kPathBuffer) + kSetupIcfName);
     switch (PrepareIcfCopy(c.setupIcfPath)) {
       case IcfPreparation::kReady:
         break;
@@ -202,15 +197,9 @@ int CSetupApp::UseIcfFile() {
 }
 
 void CSetupApp::ReadSetupSettings() {
-  os::System& sys = os::sys();
-  SetupContext& c = Ctx();
-  c.setupResPath = c.setupDir + kSetupResName;
   DeleteStaleSetupExeLog();
-  c.extraMsiArgs = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyCmdLine, "", kPathBuffer);
-  c.multiLanguage =
-      sys.ProfileInt(c.setupInfPath, kSectionSetup, kKeyMultiLanguage, kDefaultMultiLanguage);
-  ApplySystemLanguageRule();
-  c.language = StartingLanguage(c.multiLanguage, c.systemLanguage);
+  ReadMediumOptions(Plan().setupInfPath, &m_options);
+  DecideSettings(m_options);
 }
 
 void CSetupApp::TitleWithProductName() {
@@ -223,7 +212,7 @@ void CSetupApp::TitleWithProductName() {
 
 // A master setup learns where the installer writes its log.
 void CSetupApp::ReportInstallerLogPath() {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   if (c.msiLogRequested)
     ReportToMaster(cls::kStatusInstallerLog, cls::kLevelProgress, "\"" + InstallerLogPath() + "\"");
 }
@@ -231,40 +220,28 @@ void CSetupApp::ReportInstallerLogPath() {
 // The language of a multi-language medium: the user's choice, or in a quiet run the
 // medium's localized folder or the quiet rule. 0 when the user cancelled.
 int CSetupApp::SettleLanguage() {
-  SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   if (!c.multiLanguage) return 1;
-  if (!c.quiet) return ChooseLanguage();
-  if (!c.localized) {
-    ApplyQuietLanguageRule();
-  } else if (!fw::IsDirectory(c.setupDir + c.language) ||
-             !fw::FileExists(c.setupDir + c.language + kTransformExtension) ||
-             !LanguageTrustedByOwner(c.setupDir, c.language)) {
-    c.language = kFallbackLanguage;
-  }
+  if (!c.quiet()) return ChooseLanguage();
+  DecideUnattendedLanguage();
   return 1;
 }
 
 // The database of a SAP agent medium that offers the choice. It is asked where the
 // language is asked, in interactive runs of a multi-language medium, and first.
 int CSetupApp::ChooseDatabase() {
-  SetupContext& c = Ctx();
-  if (!c.multiLanguage || c.quiet || !ui::HasDatabaseChoice()) return 1;
+  const RunPlan& c = Plan();
+  if (!c.multiLanguage || c.quiet() || !ui::HasDatabaseChoice()) return 1;
   ui::DatabaseChoice choice;
   if (!ui::ChooseDatabase(&choice)) return 0;
-  c.packageFile = fw::TrimLeft(choice.package);
-  c.dbFolder = choice.folder;
-  c.dbResFolder = c.dbFolder;
+  DecideDatabase(choice.package, choice.folder);
   return 1;
 }
 
 int CSetupApp::ChooseLanguage() {
-  SetupContext& c = Ctx();
   std::string language;
   if (!ui::ChooseLanguage(&language)) return 0;
-  // With no language listed the dialog accepted at once without a selection: the language
-  // stays the one start-up chose (the system's).
-  if (!language.empty()) c.language = language;
-  c.chosenLanguage = c.language;
+  DecideChosenLanguage(language);
   return 1;
 }
 
@@ -282,11 +259,11 @@ int CSetupApp::ShowMainWindow() {
 // The plug-in's before-upgrade call: a pushed install of a base product hands it the
 // master's configuration file. Its restart request is kept; any other answer but 0 stops.
 int CSetupApp::AskUpgradePlugin() {
-  SetupContext& c = Ctx();
-  int answer = (c.masterSetup && c.baseProduct) ? CallBeforeUpgrade(1, &c.setupIcfPath)
-                                                : CallBeforeUpgrade(c.quiet ? 1 : 0, nullptr);
+  const RunPlan& c = Plan();
+  int answer = (c.masterSetup() && c.baseProduct) ? CallBeforeUpgrade(1, &c.setupIcfPath)
+                                                  : CallBeforeUpgrade(c.quiet() ? 1 : 0, nullptr);
   if (answer == os::kMsiRebootRequired) {
-    c.rebootNeeded = 1;
+    RecordRestartDue();
   } else if (answer != 0) {
     WriteSetupLog("CallBeforeUpgrade - the upgrade plug-in answered %s; the setup ends.",
                   std::to_string(answer));
@@ -298,29 +275,15 @@ int CSetupApp::AskUpgradePlugin() {
 // The package of the install: the database dialog's, else setup.inf's full package, else
 // its minor-update package.
 int CSetupApp::ChoosePackage() {
-  os::System& sys = os::sys();
-  SetupContext& c = Ctx();
-  if (!c.packageFile.empty()) return 1;
-  std::string full = sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMsiPkg, "", kPathBuffer);
-  std::string minor =
-      sys.ProfileString(c.setupInfPath, kSectionSetup, kKeyMinorPkg, "", kPathBuffer);
-  if (!full.empty()) {
-    c.packageFile = full;
-    c.minorPackage = 0;
-    return 1;
-  }
-  if (!minor.empty()) {
-    c.packageFile = minor;
-    c.minorPackage = 1;
-    return 1;
-  }
+  const RunPlan& c = Plan();
+  if (DecidePackage(m_options)) return 1;
   // A medium that names no package is told to the interactive user; an unattended run
   // must not wait on a box that nobody answers, and a folder that is no medium at all (no
   // setup.inf) ends silently.
   bool medium = fw::FileExists(c.setupInfPath);
   if (medium)
     WriteSetupLog("ChoosePackage - refused: setup.inf names no package (%s)", "MSIPKG, MINORPKG");
-  if (!c.quiet && medium) InformUser("ChoosePackage", ui::kStringSetupCannotContinue, os::kMbOk);
+  if (!c.quiet() && medium) InformUser("ChoosePackage", ui::kStringSetupCannotContinue, os::kMbOk);
   return StopAndReport(medium ? Ending::kNoPackage : Ending::kNoMedium);
 }
 
@@ -349,7 +312,7 @@ int CSetupApp::ExitInstance() {
   }
   // Every way out; one that waits for a restart to run the setup again keeps a copy that
   // was in TEMP before the run.
-  RemoveIcfCopy(Ctx().ending == Ending::kRestartBeforeInstall);
+  RemoveIcfCopy(Result().ending == Ending::kRestartBeforeInstall);
   return static_cast<int>(FinishRun());
 }
 

@@ -6,7 +6,7 @@
 
 #include "checks/block_record.h"
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/unseen.h"
@@ -20,9 +20,9 @@ namespace checks {
 
 namespace {
 
-using app::Ctx;
 using app::GetMessageTextByKey;
-using app::SetupContext;
+using app::Plan;
+using app::RunPlan;
 
 constexpr int kRuleCount = 8;
 constexpr std::size_t kProfileBuffer = fw::kPathBuffer;
@@ -39,7 +39,7 @@ struct BlockRule {
 // Rule `index` of setup.inf's Upgrade section; false when it has no key or no subtype.
 bool ReadBlockRule(int index, BlockRule* rule) {
   os::System& sys = os::sys();
-  const std::string& inf = Ctx().setupInfPath;
+  const std::string& inf = Plan().setupInfPath;
   std::string n = std::to_string(index);
   rule->keyPath =
       sys.ProfileString(inf, app::kSectionUpgrade, app::kKeyBlockReg + n, "", kProfileBuffer);
@@ -86,7 +86,7 @@ bool FindBlockingRecord(const BlockRule& rule, std::string* found) {
 void ShowBlockWarning(const std::string& text, const std::string& productName) {
   os::System& sys = os::sys();
   constexpr std::uint32_t kFlags = os::kMbOk | os::kMbIconWarning;
-  if (!Ctx().quiet) {
+  if (!Plan().quiet()) {
     sys.MessageBox(0, text, productName, kFlags);
   } else if (sys.MessageBoxTimed(0, text, productName, kFlags, kQuietBoxTimeoutMs) ==
              os::kIdTimedOut) {
@@ -98,7 +98,7 @@ void ShowBlockWarning(const std::string& text, const std::string& productName) {
 }  // namespace
 
 int CheckBlockRules(const std::string& productName) {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   for (int index = 0; index < kRuleCount; ++index) {
     BlockRule rule;
     if (!ReadBlockRule(index, &rule)) continue;
@@ -113,7 +113,7 @@ int CheckBlockRules(const std::string& productName) {
           fw::FormatText(GetMessageTextByKey(rule.messageKey), {found, productName, found});
       // A pushed install tells its master setup; any other run shows the warning, quiet
       // or not, where someone can see it, and tells a status host.
-      if (c.masterSetup) {
+      if (c.masterSetup()) {
         app::ReportToMaster(cls::kStatusFailed, cls::kLevelError, text);
       } else if (!app::InformUnseen("CheckBlockRules", text, true)) {
         ShowBlockWarning(text, productName);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/unseen.h"
@@ -105,17 +105,17 @@ std::string RunningWindowsName() {
 
 namespace {
 
-using app::Ctx;
 using app::GetMessageText;
+using app::Plan;
 using app::ReportFailure;
-using app::SetupContext;
+using app::RunPlan;
 
 constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 
 // Tells the user (unless quiet) and the status host that the platform is refused.
 int RefusePlatform(const std::string& text) {
   app::WriteSetupLog("CheckPlatform - refused: %s", text);
-  if (!Ctx().quiet) app::InformUser("CheckPlatform", text, os::kMbOk | os::kMbIconError);
+  if (!Plan().quiet()) app::InformUser("CheckPlatform", text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
   return 0;
 }
@@ -135,7 +135,7 @@ bool ListsNtFamily(const std::string& listed) {
 // Admits the machine when the medium's SystemVersion list names its platform.
 int CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   std::string listed = sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion,
                                          "", fw::kPathBuffer);
   if (listed.empty()) return 1;

@@ -1,7 +1,7 @@
 #include "checks/single_instance.h"
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/unseen.h"
 #include "fw/buffers.h"
@@ -13,7 +13,7 @@ namespace checks {
 int CheckSingleInstance(const std::string& guardName, const std::string& displayName,
                         os::Handle* instanceMutex) {
   os::System& sys = os::sys();
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   const std::string& name = guardName;
   if (name.empty()) return 0;
   os::Handle& mutex = *instanceMutex;
@@ -30,7 +30,7 @@ int CheckSingleInstance(const std::string& guardName, const std::string& display
                        "the product name " + name + " cannot name the guard (system error " +
                            std::to_string(sys.LastError()) + "); write it without a backslash");
   }
-  if (!c.quiet) {
+  if (!c.quiet()) {
     std::string text =
         sys.ProfileString(c.setupResPath, c.language, std::to_string(app::kMsgAnotherSetupRunning),
                           "", fw::kPathBuffer);

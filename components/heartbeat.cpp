@@ -5,7 +5,7 @@
 #include "cls/remote_mailslot.h"
 #include "core/icf_copy.h"
 #include "core/outcome.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "fw/application.h"
 #include "fw/buffers.h"
 
@@ -81,7 +81,7 @@ void CHeartbeat::Stop() {
 void EndSetupProcess() {
   if (g_running != nullptr) g_running->Stop();
   app::RemoveIcfCopy();
-  app::Ctx().ending = app::Ending::kSharedComponentFailed;
+  app::RecordEnding(app::Ending::kSharedComponentFailed);
   os::sys().ExitProcess(app::FinishRun());
   std::abort();  // not reached: the port's ExitProcess does not return
 }

@@ -4,7 +4,7 @@
 #include "cls/setup_icf.h"
 #include "components/heartbeat.h"
 #include "components/registry_files.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
 #include "fw/paths.h"
@@ -64,7 +64,7 @@ std::string PrepareIdentityResponseFile() {
     EndSetupProcess();
   }
   std::string installDir = programFiles + "\\QV\\SharedComponents\\Embedded KSM";
-  cls::CSetupIcf icf(app::Ctx().setupIcfPath);
+  cls::CSetupIcf icf(app::Plan().setupIcfPath);
   std::string password = icf.eKSMPass();
   // The template lies on the medium, in the eKSM folder beside the launcher's folder; the
   // current folder of an elevated or pushed launcher may be anywhere.
@@ -100,7 +100,7 @@ std::string PrepareIdentityResponseFile() {
 int InstallIdentityComponent() {
   os::System& sys = os::sys();
   cls::CKelmRegistry productKey(1, nullptr);
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
 
   std::string ingres;
   if (ReadRegistryString(os::kHkeyLocalMachine, kSystemEnvironmentKey, "II_SYSTEM", &ingres))

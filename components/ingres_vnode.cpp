@@ -2,7 +2,7 @@
 
 #include "cls/setup_icf.h"
 #include "components/registry_files.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
 #include "fw/paths.h"
@@ -56,7 +56,7 @@ int CreateIngresVnode() {
     return 0;
   }
   app::WriteMsiLogLine("Setup.exe: Create a VNode script");
-  cls::CSetupIcf icf(app::Ctx().setupIcfPath);
+  cls::CSetupIcf icf(app::Plan().setupIcfPath);
   std::string host = icf.KDBHost(), user = icf.KDBUser(), password = icf.KDBPassword(),
               listenAddress = icf.KDBID();
   sys.CloseHandle(file);

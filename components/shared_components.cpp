@@ -7,7 +7,7 @@
 #include "components/ingres_vnode.h"
 #include "components/registry_files.h"
 #include "core/cmdline.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "fw/paths.h"
 #include "fw/text.h"
@@ -23,7 +23,7 @@ constexpr int kMaxKdbConversions = 3;
 
 // The installer command of setup.inf, or empty when there is none to run.
 std::string ReadKdbCommandFormat() {
-  std::string format = os::sys().ProfileString(app::Ctx().setupInfPath, kSection,
+  std::string format = os::sys().ProfileString(app::Plan().setupInfPath, kSection,
                                                app::kKeyCommandKdb, "", kPathBuffer);
   if (format.empty() || KdbCommandLine(format, "", "", "")) return format;
   app::WriteMsiLogLine("Setup.exe: Command_KDB is not a command format and is not run: " + format);
@@ -31,7 +31,7 @@ std::string ReadKdbCommandFormat() {
 }
 
 std::string ReadKdbMessage() {
-  return os::sys().ProfileString(app::Ctx().setupInfPath, kSection, app::kKeyMessageKdb, "",
+  return os::sys().ProfileString(app::Plan().setupInfPath, kSection, app::kKeyMessageKdb, "",
                                  kPathBuffer);
 }
 
@@ -42,7 +42,7 @@ void RunKdbInstaller(const std::string& format, const std::string& folder,
                      const std::string& mismatchLine) {
   std::string message = ReadKdbMessage();
   std::string commandLine =
-      KdbCommandLine(format, folder, app::Ctx().setupIcfPath, responseName).value_or("");
+      KdbCommandLine(format, folder, app::Plan().setupIcfPath, responseName).value_or("");
   app::WriteMsiLogLine(logPrefix + commandLine);
   install::RunCommandInDirAndWait(commandLine, nullptr, message);
   std::string location;
@@ -105,7 +105,7 @@ int InstallSharedComponents(const std::string& launcherCommandLine) {
   heartbeat.Start();
   int result = 1;
   app::WriteMsiLogLine(app::MaskSecrets(launcherCommandLine));
-  cls::CSetupIcf icf(app::Ctx().setupIcfPath);
+  cls::CSetupIcf icf(app::Plan().setupIcfPath);
   if (icf.LocalKDB() == "YES")
     InstallLocalDatabase();
   else

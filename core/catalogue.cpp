@@ -1,6 +1,6 @@
 #include "core/catalogue.h"
 
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
@@ -19,7 +19,7 @@ namespace {
 // A catalogue text as it stands in setupres.ini: the run's language, then 1033.
 std::string ReadCatalogueText(const std::string& key) {
   os::System& sys = os::sys();
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   std::string text = sys.ProfileString(c.setupResPath, c.language, key, kMissing, kCatalogueBuffer);
   if (fw::EqualsNoCase(text, kMissing))
     text = sys.ProfileString(c.setupResPath, kFallbackLanguage, key, kMissing, kCatalogueBuffer);
@@ -56,10 +56,6 @@ std::string SystemLanguageFromId(unsigned langId) {
   return std::to_string(langId);
 }
 
-void ApplySystemLanguageRule() {
-  Ctx().systemLanguage = SystemLanguageFromId(os::sys().SystemDefaultLangId());
-}
-
 std::string StartingLanguage(int multiLanguage, const std::string& systemLanguage) {
   return multiLanguage ? systemLanguage : kFallbackLanguage;
 }
@@ -74,23 +70,9 @@ bool IsLanguageNumber(const std::string& text) {
   return value >= 1 && value <= 0xFFFF;
 }
 
-void ApplyQuietLanguageRule() {
-  SetupContext& c = Ctx();
-  std::string id = os::sys().ProfileString(c.setupIcfPath, kSectionInstall, kKeyLanguageId,
-                                           kFallbackLanguage, fw::kPathBuffer);
-  if (!id.empty() && !IsLanguageNumber(id)) {
-    WriteSetupLog("ApplyQuietLanguageRule - LanguageID %s is no language number; 1033 is used.",
-                  id);
-    id.clear();
-  }
-  if (id.empty()) id = kFallbackLanguage;
-  c.language = id;
-  c.chosenLanguage = id;
-}
-
 ProductNameResult ResolveProductName() {
   ProductNameResult result;
-  result.name = os::sys().ProfileString(Ctx().setupInfPath, kSectionSetup, kKeyProductName, "",
+  result.name = os::sys().ProfileString(Plan().setupInfPath, kSectionSetup, kKeyProductName, "",
                                         fw::kPathBuffer);
   if (result.name.size() > 2) {
     result.asRead = ReadCatalogueText(result.name.substr(1, result.name.size() - 2));

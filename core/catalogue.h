@@ -18,14 +18,9 @@ std::string CatalogueLineBreaks(const std::string& text);
 // The system default language as a language id text; Spanish with the modern sort
 // (3082) counts as the traditional sort (1034).
 std::string SystemLanguageFromId(unsigned langId);
-void ApplySystemLanguageRule();
 // The language a run starts with, before any choice: the system's (SystemLanguageFromId) on
 // a multi-language medium, "1033" on any other. Start-up and setupsim both ask it.
 std::string StartingLanguage(int multiLanguage, const std::string& systemLanguage);
-// Unattended runs: the language from the install configuration file, "1033" without one.
-// A value that is no language number is ignored with a setup-log line: it would reach the
-// installer's command line and the plug-in's file name.
-void ApplyQuietLanguageRule();
 // A language id as decimal digits: one to five of them, 1 to 65535.
 bool IsLanguageNumber(const std::string& text);
 

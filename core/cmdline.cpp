@@ -140,7 +140,10 @@ SwitchReading ReadSwitches(const std::string& text) {
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (it->text.size() < 2 || it->text[0] != '/') continue;
     const std::string_view key = SwitchKey(it->text);
-    if (IsKeyNoCase(key, 'q') || (it->text.size() == 8 && fw::EqualsNoCase(it->text, "/passive"))) {
+    const bool passive = it->text.size() == 8 && fw::EqualsNoCase(it->text, "/passive");
+    if (IsKeyNoCase(key, 'q') || passive) {
+      // /passive alone; a /q beside it asks for less interface.
+      reading.passive = (reading.passive || !reading.quiet) && passive;
       reading.quiet = true;
     } else if (IsKeyNoCase(key, 'l')) {
       // A later /l replaces an earlier one, as for msiexec.exe: the first seen going

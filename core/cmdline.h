@@ -51,6 +51,7 @@ class CCmdLineArgs {
 // the text the installer gets.
 struct SwitchReading {
   bool quiet = false;         // /q followed by anything, /quiet, /passive
+  bool passive = false;       // /passive and no other of those
   bool installerLog = false;  // /l followed by anything (/l*v, /log)
   // The file the installer writes its log to: the word after the last /l switch, as
   // msiexec.exe takes it (/l*v "C:\Logs\agent.log", /log agent.log), without its quotes;

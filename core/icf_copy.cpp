@@ -19,7 +19,6 @@ constexpr std::size_t kIcfLineBuffer = 1024;
 }  // namespace
 
 IcfPreparation PrepareIcfCopy(const std::string& path) {
-  SetupContext& c = Ctx();
   if (fw::FileExists(path))
     return TrustedByOwner("the configuration file", path) ? IcfPreparation::kReady
                                                           : IcfPreparation::kOtherOwner;
@@ -27,16 +26,16 @@ IcfPreparation PrepareIcfCopy(const std::string& path) {
   if (!fw::FileExists(source)) return IcfPreparation::kReady;
   // A new file: one that appeared since the look above is not written through.
   if (!fw::CopyToPrivateFile(source, path)) return IcfPreparation::kNotCopied;
-  c.icfCopied = true;
+  Ctx().icfCopied = true;
   return IcfPreparation::kReady;
 }
 
 void RemoveIcfCopy(bool restartPending) {
-  SetupContext& c = Ctx();
-  if (c.remoteStatus || c.masterSetup || c.setupIcfPath.empty()) return;
-  if (restartPending && !c.icfCopied) return;
+  const RunPlan& c = Plan();
+  if (c.remoteStatus || c.masterSetup() || c.setupIcfPath.empty()) return;
+  if (restartPending && !Ctx().icfCopied) return;
   const std::string& path = c.setupIcfPath;
-  c.icfCopied = false;
+  Ctx().icfCopied = false;
   // Whatever the run's programs wrote there goes too, through a handle that is the file
   // itself (no link, one name); another user's file is theirs (and was not used). Where
   // Windows cannot delete by handle, the file so checked goes by its name.

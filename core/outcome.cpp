@@ -100,13 +100,20 @@ std::uint32_t ExitCodeFor(Ending ending, std::uint32_t installerCode, bool resta
   return code;
 }
 
+void RecordEnding(Ending ending) { Ctx().ending = ending; }
+
 int StopWith(Ending ending) {
-  Ctx().ending = ending;
+  RecordEnding(ending);
   return 0;
 }
 
+void RecordInstallerExitCode(std::uint32_t exitCode) { Ctx().exitCode = exitCode; }
+void RecordRestartDue() { Ctx().rebootNeeded = 1; }
+void RecordRestartStarted() { Ctx().restartStarted = 1; }
+void RecordEndingReported() { Ctx().endingReported = true; }
+
 std::string DescribeEnding(std::uint32_t exitCode) {
-  const SetupContext& c = Ctx();
+  const RunOutcome& c = Result();
   std::string text = OutcomeOf(c.ending).what;
   if (c.ending == Ending::kInstallerRan) text += " and returned " + std::to_string(c.exitCode);
   if (c.restartStarted)
@@ -117,7 +124,7 @@ std::string DescribeEnding(std::uint32_t exitCode) {
 }
 
 std::uint32_t FinishRun() {
-  const SetupContext& c = Ctx();
+  const RunOutcome& c = Result();
   std::uint32_t code =
       ExitCodeFor(c.ending, c.exitCode, c.rebootNeeded != 0, c.restartStarted != 0);
   WriteSetupLog("Setup ends - %s", DescribeEnding(code));

@@ -91,8 +91,19 @@ const char* KindName(CodeKind kind);
 std::uint32_t ExitCodeFor(Ending ending, std::uint32_t installerCode, bool restartDue,
                           bool restartStarted);
 
+// The writers of the run's outcome (run_plan.h's RunOutcome), one per field.
+// How the run ends.
+void RecordEnding(Ending ending);
 // Records how the run ends; answers 0, for start-up to return.
 int StopWith(Ending ending);
+// The exit code of the last installer that ran (the product's, or the engine setup's).
+void RecordInstallerExitCode(std::uint32_t exitCode);
+// Windows must restart to complete the install: the plug-in or an installer asked.
+void RecordRestartDue();
+// A restart is under way: Windows took the launcher's request, or an installer started it.
+void RecordRestartStarted();
+// A status that tells how the run ended went out.
+void RecordEndingReported();
 // The run's exit code from the setup context, with one setup-log line that names the
 // ending and the code. Called once, as the process ends.
 std::uint32_t FinishRun();

@@ -89,12 +89,12 @@ MsiLogAppend StartMsiLog(const std::string& log, const std::string& text) {
 }
 
 void WriteMsiLogLine(std::string text) {
-  const std::string& log = Ctx().msiLogPath;
+  const std::string& log = Plan().msiLogPath;
   if (!log.empty()) AppendMsiLogLine(log, text);
 }
 
 const std::string& InstallerLogPath() {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   return c.userLogPath.empty() ? c.msiLogPath : c.userLogPath;
 }
 

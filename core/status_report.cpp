@@ -2,7 +2,7 @@
 
 #include "cls/remote_mailslot.h"
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "fw/text.h"
 #include "medium/medium.h"
 
@@ -17,18 +17,18 @@ bool IsClosing(cls::StatusCode code) {
 }
 
 void NoteClosing(cls::StatusCode code) {
-  SetupContext& c = Ctx();
-  if (IsClosing(code) && (c.masterSetup || c.remoteStatus)) c.endingReported = true;
+  const RunPlan& c = Plan();
+  if (IsClosing(code) && (c.masterSetup() || c.remoteStatus)) RecordEndingReported();
 }
 
 void SendToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   cls::CRemoteMailslot::SendStatus(c.masterHost, code, level, c.productCode, text);
 }
 
 void SendToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
                 const std::string& text) {
-  const std::string& host = Ctx().masterHost;
+  const std::string& host = Plan().masterHost;
   if (hostForm == HostForm::kText)
     cls::CRemoteMailslot::SendStatus(host, code, level, text);
   else
@@ -39,9 +39,9 @@ void SendToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
 
 void Report(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
             HostForm hostForm) {
-  const SetupContext& c = Ctx();
+  const RunPlan& c = Plan();
   NoteClosing(code);
-  if (c.masterSetup)
+  if (c.masterSetup())
     SendToMaster(code, level, text);
   else if (c.remoteStatus)
     SendToHost(code, level, hostForm, text);
@@ -50,36 +50,37 @@ void Report(cls::StatusCode code, cls::StatusLevel level, const std::string& tex
 void ReportToBoth(cls::StatusCode code, cls::StatusLevel level, const std::string& text,
                   HostForm hostForm) {
   NoteClosing(code);
-  if (Ctx().masterSetup) SendToMaster(code, level, text);
+  if (Plan().masterSetup()) SendToMaster(code, level, text);
   ReportToHost(code, level, hostForm, text);
 }
 
 void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::string& text) {
-  if (!Ctx().masterSetup) return;
+  if (!Plan().masterSetup()) return;
   NoteClosing(code);
   SendToMaster(code, level, text);
 }
 
 void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
                   const std::string& text) {
-  if (Ctx().remoteStatus) SendToHost(code, level, hostForm, text);
+  if (Plan().remoteStatus) SendToHost(code, level, hostForm, text);
 }
 
 void ReportFailure(std::string text) {
-  const SetupContext& c = Ctx();
-  if (!c.masterSetup && c.remoteStatus && text.empty()) text = GetMessageText(kMsgFailureReport);
+  const RunPlan& c = Plan();
+  if (!c.masterSetup() && c.remoteStatus && text.empty()) text = GetMessageText(kMsgFailureReport);
   Report(cls::kStatusFailed, cls::kLevelError, text, HostForm::kText);
 }
 
 void ReportEndingIfUntold() {
-  const SetupContext& c = Ctx();
-  if (c.endingReported || !(c.masterSetup || c.remoteStatus)) return;
-  const std::uint32_t code = OutcomeOf(c.ending).exitCode;
-  if (c.ending != Ending::kInstallerRan && KindOf(code) == CodeKind::kSoftReboot)
+  const RunPlan& c = Plan();
+  const RunOutcome& outcome = Result();
+  if (outcome.endingReported || !(c.masterSetup() || c.remoteStatus)) return;
+  const std::uint32_t code = OutcomeOf(outcome.ending).exitCode;
+  if (outcome.ending != Ending::kInstallerRan && KindOf(code) == CodeKind::kSoftReboot)
     Report(cls::kStatusRestartNeeded, cls::kLevelDone,
            fw::FormatText(GetMessageText(kMsgRestartReport)), HostForm::kShort);
   else
-    Report(cls::kStatusFailed, cls::kLevelError, OutcomeOf(c.ending).what, HostForm::kText);
+    Report(cls::kStatusFailed, cls::kLevelError, OutcomeOf(outcome.ending).what, HostForm::kText);
 }
 
 }  // namespace app

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.extraMsiArgs = cmdLine;
   static const char* const kLanguages[] = {"1033", "1031", "1041", "3082"};
   c.language = kLanguages[static_cast<std::uint8_t>(control[0]) % 4];
-  c.quiet = control[1] & 1;
+  c.mode = (control[1] & 1) ? app::RunMode::kQuiet : app::RunMode::kFull;
   int format = 1 + static_cast<std::uint8_t>(control[2]) % 8;
 
   std::string line =

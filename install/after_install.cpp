@@ -2,7 +2,7 @@
 
 #include "cls/kelm_registry.h"
 #include "cls/msi_version.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "fw/buffers.h"
 #include "fw/process.h"
@@ -39,7 +39,7 @@ int IsProductInstalled() {
   cls::CKelmRegistry registry(1, nullptr);
   std::string products = cls::CKelmRegistry::m_sTessmarkKey + "\\Products";
   std::string descriptor =
-      fw::Trim(sys.ProfileString(app::Ctx().setupInfPath, app::kSectionSetup,
+      fw::Trim(sys.ProfileString(app::Plan().setupInfPath, app::kSectionSetup,
                                  app::kKeyProductDescriptor, "", fw::kPathBuffer));
   if (descriptor.empty()) return 0;
   fw::RegistryKey key(os::kHkeyLocalMachine, products, os::kKeyRead);

@@ -3,7 +3,7 @@
 #include "core/catalogue.h"
 #include "core/icf_copy.h"
 #include "core/outcome.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/unseen.h"
@@ -37,7 +37,7 @@ constexpr const char* kMessage10Default =
 // "fatal error", says nothing that its log does not: message 10 replaces it as it stands.
 std::string FailureTextFor(std::uint32_t code) {
   os::System& sys = os::sys();
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   const std::string number = std::to_string(code);
   std::optional<std::string> systemText = fw::SystemErrorText(code);
   if (code != os::kMsiFatalError && systemText)
@@ -57,7 +57,7 @@ void ReportOutcome(const WorkerRun& run) {
   using app::HostForm;
   if (!run.failureText.empty()) {
     app::ReportToBoth(cls::kStatusFailed, cls::kLevelError, run.failureText, HostForm::kText);
-  } else if (app::Ctx().rebootNeeded) {
+  } else if (app::Result().rebootNeeded) {
     app::Report(cls::kStatusRestartNeeded, cls::kLevelDone,
                 fw::FormatText(app::GetMessageText(app::kMsgRestartReport)), HostForm::kShort);
     PromptRestart(app::kMsgRestartAfterInstall);
@@ -69,7 +69,7 @@ void ReportOutcome(const WorkerRun& run) {
 }  // namespace
 
 void HandleInstallResult(WorkerRun& run) {
-  app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
 
   if (fw::EqualsNoCase(c.productCode, "ZODIDEZ") && run.resultCode == os::kMsiInstallInProgress &&
       WaitCheckInstallStatus(c.msiLogPath))
@@ -78,7 +78,7 @@ void HandleInstallResult(WorkerRun& run) {
   if (!meaning.installed) run.failureText = FailureTextFor(run.resultCode);
 
   if (IsProductInstalled()) {
-    CallAfterUpgrade(c.setupInfPath, c.language, c.quiet ? 1 : 0);
+    CallAfterUpgrade(c.setupInfPath, c.language, c.quiet() ? 1 : 0);
     RunPostInstallCommands();
   }
 
@@ -89,20 +89,20 @@ void HandleInstallResult(WorkerRun& run) {
 
   app::RemoveIcfCopy();
 
-  if (TakeRebootRequest() || meaning.restartDue) c.rebootNeeded = 1;
-  if (meaning.restartUnderWay) c.restartStarted = 1;
+  if (TakeRebootRequest() || meaning.restartDue) app::RecordRestartDue();
+  if (meaning.restartUnderWay) app::RecordRestartStarted();
 
   ReportOutcome(run);
 }
 
 void HandleStartFailure(WorkerRun& run) {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string message = fw::CutToBuffer(
       fw::FormatText(app::GetMessageText(app::kMsgInstallerNotStarted), {run.packagePath}),
       fw::kPathBuffer);
   std::string statusText = "\"" + message + "\"";
   // The interactive user learns why nothing was installed, and what to do about it.
-  if (!c.quiet) {
+  if (!c.quiet()) {
     std::string box =
         message + "\r\n\r\n" +
         fw::TrimRight(fw::SystemErrorText(run.resultCode)
@@ -110,9 +110,10 @@ void HandleStartFailure(WorkerRun& run) {
         "\r\n\r\n" + kStartFailureAdvice;
     app::InformUser("InstallWorker", box, os::kMbOk | os::kMbIconError);
   }
-  cls::StatusCode code = c.rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
+  cls::StatusCode code =
+      app::Result().rebootNeeded ? cls::kStatusRestartNeeded : cls::kStatusFailed;
   app::ReportToBoth(code, cls::kLevelError, statusText, app::HostForm::kShort);
-  if (c.rebootNeeded) PromptRestart(app::kMsgRestartAfterInstall);
+  if (app::Result().rebootNeeded) PromptRestart(app::kMsgRestartAfterInstall);
 }
 
 void CompleteInstall(WorkerRun&) {

@@ -5,7 +5,7 @@
 
 #include "core/cmdline.h"
 #include "core/outcome.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/trusted_files.h"
@@ -41,7 +41,7 @@ void LogStartError(std::uint32_t error) {
 // starts, so that msiexec.exe inherits it.
 void AddBaseProductPath() {
   os::System& sys = os::sys();
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string descriptor = sys.ProfileString(c.setupDir + app::kSetupInfName, app::kSectionSetup,
                                              app::kKeyProductDescriptor, "", kPathBuffer);
   if (descriptor != "NorvaleTB") return;
@@ -50,43 +50,18 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
-// The language's transform as the installer opens it: "TRANSFORMS=<id>.mst" is a bare
-// name, which the installer looks for beside the package, not beside setup.exe. In every
-// run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
-// setup.icf) a transform or language folder that another user added is not applied: the
-// run takes 1033, as a quiet LOCALIZED=1 run does. The transform handed over is held until
-// the installer ends; a missing one is the installer's to report.
-fw::HeldFile HoldLanguageTransform(const std::string& packagePath) {
-  app::SetupContext& c = app::Ctx();
-  const fw::PathParts parts = fw::SplitPath(packagePath);
-  for (;;) {
-    bool missing = false;
-    fw::HeldFile transform = app::HoldTrustedUnlessMissing(
-        "the language transform", parts.drive + parts.dir + c.language + app::kTransformExtension,
-        &missing);
-    const std::string folder = c.setupDir + c.language;
-    const bool folderPasses =
-        !fw::IsDirectory(folder) || app::TrustedByOwner("the language folder", folder);
-    if (((missing || transform.Passes()) && folderPasses) || c.language == app::kFallbackLanguage)
-      return transform;
-    app::WriteSetupLog("InstallWorker - language %s is not applied; 1033 is used.", c.language);
-    c.language = app::kFallbackLanguage;
-    c.chosenLanguage = app::kFallbackLanguage;
-  }
-}
-
 }  // namespace
 
 std::uint32_t InstallWorker(void*) {
   os::System& sys = os::sys();
-  app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   WorkerRun run;
 
-  ResolveNetworkSetupDir();
+  app::DecideNetworkSetupDir();
   run.packagePath = PackagePath();
-  const fw::HeldFile transform = HoldLanguageTransform(run.packagePath);
+  const fw::HeldFile transform = app::DecideLanguageTransform(run.packagePath);
   std::string copyPath = CopyPath();
-  if (c.masterSetup && !c.minorPackage) AddBaseProductPath();
+  if (c.masterSetup() && !c.minorPackage) AddBaseProductPath();
   std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
 
   // The package is opened and judged first, and held (others may read it, nobody may
@@ -99,14 +74,14 @@ std::uint32_t InstallWorker(void*) {
   bool started = false;
   if (!packageMissing && !package.Passes()) {
     sys.SetLastError(package.owner().error != 0 ? package.owner().error : os::kErrorAccessDenied);
-    c.ending = app::Ending::kInstallerNotStarted;
+    app::RecordEnding(app::Ending::kInstallerNotStarted);
   } else if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(
         "InstallWorker - the Windows Installer command line is %s characters long, more than "
         "Windows accepts; the installer is not started.",
         std::to_string(commandLine.size()));
     sys.SetLastError(os::kErrorFilenameExcedRange);
-    c.ending = app::Ending::kCommandLineTooLong;
+    app::RecordEnding(app::Ending::kCommandLineTooLong);
   } else {
     app::WriteSetupLog("InstallWorker - starting %s", app::MaskSecrets(commandLine));
     os::ProcessStart start;
@@ -115,13 +90,13 @@ std::uint32_t InstallWorker(void*) {
     start.inheritHandles = true;
     start.creationFlags = os::kDetachedProcess;
     start.workDir = c.setupDir;
-    started = fw::RunAndWait(start, fw::Wait::UntilEnd(), &run.resultCode, [&c] {
-      c.ending = app::Ending::kInstallerRan;
+    started = fw::RunAndWait(start, fw::Wait::UntilEnd(), &run.resultCode, [] {
+      app::RecordEnding(app::Ending::kInstallerRan);
       app::ReportToHost(cls::kStatusInstallerStarted, cls::kLevelProgress, app::HostForm::kShort);
     });
     if (!started) {
       LogStartError(sys.LastError());
-      c.ending = app::Ending::kInstallerNotStarted;
+      app::RecordEnding(app::Ending::kInstallerNotStarted);
     }
   }
 
@@ -129,7 +104,7 @@ std::uint32_t InstallWorker(void*) {
     run.resultCode = sys.LastError();
     HandleStartFailure(run);
   } else {
-    c.exitCode = run.resultCode;
+    app::RecordInstallerExitCode(run.resultCode);
     HandleInstallResult(run);
   }
   CompleteInstall(run);

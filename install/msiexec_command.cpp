@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/upgrade_plugin.h"
@@ -12,8 +12,6 @@
 namespace install {
 
 namespace {
-
-constexpr std::size_t kNetBuffer = 16384;
 
 // What fills a format's "%s", in the order of Compose's sources.
 enum FormatArgument { kPackage, kSetupDir, kUserArgs, kExtraArgs, kLanguage, kCopyPath };
@@ -70,35 +68,21 @@ std::string WithoutQuotes(std::string text) {
 
 }  // namespace
 
-void ResolveNetworkSetupDir() {
-  app::SetupContext& c = app::Ctx();
-  if (!fw::Contains(c.setupDir, ":") || fw::StartsWith(c.setupDir, "\\")) return;
-  fw::PathParts parts = fw::SplitPath(c.setupDir);
-  std::vector<os::NetConnection> connections;
-  if (!os::sys().EnumDiskConnections(kNetBuffer, &connections) || parts.drive.empty()) return;
-  for (const os::NetConnection& entry : connections) {
-    if (!entry.localName || !fw::EqualsNoCase(*entry.localName, parts.drive)) continue;
-    if (!entry.remoteName) continue;
-    c.setupDir = *entry.remoteName + parts.dir + parts.fname + parts.ext;
-    return;
-  }
-}
-
 std::string PackagePath() {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   return fw::IsFullPathName(c.packageFile) ? c.packageFile : c.setupDir + c.packageFile;
 }
 
 std::string CopyPath() {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   if (c.dbFolder.empty()) return c.setupDir + c.language;
   return c.setupDir + c.dbFolder + "\\" + c.language;
 }
 
 // The plug-in is asked about the build only for a minor update of an installed product.
 CommandFormat ChooseCommandFormat() {
-  const app::SetupContext& c = app::Ctx();
-  if (c.masterSetup) {
+  const app::RunPlan& c = app::Plan();
+  if (c.masterSetup()) {
     if (!c.minorPackage)
       return fw::Contains(c.commandLine, "LANGUAGEID") ? kFormatMasterOwnLanguageId : kFormatMaster;
     return ReinstallTestPasses() ? kFormatMasterReinstall : kFormatMasterUpdate;
@@ -110,7 +94,7 @@ CommandFormat ChooseCommandFormat() {
 
 std::string ComposeCommandLine(int format, const std::string& packageText,
                                const std::string& copyText) {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   // No Windows path holds a double quote; one in a medium's text would end the quotes
   // around its path early and hand the rest to the installer as options.
   const std::string packagePath = WithoutQuotes(packageText);
@@ -124,7 +108,7 @@ std::string ComposeCommandLine(int format, const std::string& packageText,
     for (FormatArgument argument : row->arguments) values.push_back(*sources[argument]);
     line = fw::FormatText(row->text, values);
   }
-  if (c.quiet) line += " ALLUSERS=\"AllUsers\"";
+  if (c.quiet()) line += " ALLUSERS=\"AllUsers\"";
   // "+" appends: without it the installer starts the log afresh, and the "Parameter:"
   // lines the launcher wrote into it before the install would be lost.
   if (c.msiLogRequested && !c.msiLogPath.empty())

@@ -21,8 +21,6 @@ enum CommandFormat : int {
   kFormatMasterReinstall = 8,       // a master setup's minor update, as a reinstall
 };
 
-// Rewrites a mapped network drive in setupDir to its \\server\share form.
-void ResolveNetworkSetupDir();
 std::string PackagePath();
 std::string CopyPath();
 // By run mode, multi-language, package kind and the reinstall test.

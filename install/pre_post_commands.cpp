@@ -1,6 +1,6 @@
 #include "install/pre_post_commands.h"
 
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "fw/buffers.h"
 #include "fw/text.h"
 #include "install/process_runner.h"
@@ -17,7 +17,7 @@ constexpr std::size_t kValueBuffer = fw::kPathBuffer;
 // index whose command is missing or empty.
 int RunCommandList(const std::string& section) {
   os::System& sys = os::sys();
-  const std::string& inf = app::Ctx().setupInfPath;
+  const std::string& inf = app::Plan().setupInfPath;
   for (int n = 1;; ++n) {
     std::string index = fw::ToDecimal(n);
     std::string command =

@@ -4,7 +4,7 @@
 #include "cls/msi_version.h"
 #include "core/catalogue.h"
 #include "core/outcome.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "core/trusted_files.h"
@@ -45,7 +45,7 @@ struct ComponentPath {
   std::string folder;
 };
 ComponentPath ResolveComponent(const std::string& name) {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   ComponentPath path;
   std::string given = fw::InFolder(c.setupDir, name);
   if (!os::sys().FullPathName(given, fw::kPathBuffer, &path.full)) path.full = given;
@@ -73,7 +73,7 @@ bool RunComponentSetup(const std::string& program, const std::string& commandLin
 // Asks Windows to restart. A request Windows takes is remembered: the exit code then tells
 // the deployment tool that the machine is going down.
 void AskWindowsToRestart() {
-  if (os::sys().ExitWindows(kRebootAndForce)) app::Ctx().restartStarted = 1;
+  if (os::sys().ExitWindows(kRebootAndForce)) app::RecordRestartStarted();
 }
 
 }  // namespace
@@ -87,9 +87,10 @@ std::uint32_t RestartWindows() {
 
 void PromptRestart(int messageNumber) {
   // A restart already under way is not asked about again.
-  if (app::Ctx().restartStarted) return;
+  if (app::Result().restartStarted) return;
   std::string text = app::GetMessageText(messageNumber);
-  if (app::Ctx().quiet || fw::EqualsNoCase(text, app::kMissingText) || !AnsweredYes(text)) return;
+  if (app::Plan().quiet() || fw::EqualsNoCase(text, app::kMissingText) || !AnsweredYes(text))
+    return;
   if (os::sys().Version().platformId == os::kPlatformNt)
     RestartWindows();
   else
@@ -110,7 +111,7 @@ int TakeRebootRequest() {
 
 int UpdateInstallerEngine() {
   os::System& sys = os::sys();
-  app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   if (cls::IsMsiVersionOK(0)) return 0;
   std::string program = sys.ProfileString(c.setupInfPath, app::kSectionComponents,
                                           app::kKeyMsiSetup, "", fw::kPathBuffer);
@@ -118,12 +119,12 @@ int UpdateInstallerEngine() {
   if (!RunEngineSetup(program)) return 0;
   fw::RegistryKey runOnce(os::kHkeyLocalMachine, kRunOnceKey, os::kKeyAllAccess);
   if (runOnce.Query("setup", fw::kPathBuffer)) sys.RegDeleteValue(runOnce.get(), "setup");
-  c.rebootNeeded = 1;
+  app::RecordRestartDue();
   return 1;
 }
 
 int RunEngineSetup(std::string program) {
-  app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   ComponentPath path = ResolveComponent(program);
   bool missing = false;
   const fw::HeldFile held = app::HoldTrustedUnlessMissing("the engine setup", path.full, &missing);
@@ -135,15 +136,15 @@ int RunEngineSetup(std::string program) {
     app::WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
     return 0;
   }
-  c.exitCode = code;
+  app::RecordInstallerExitCode(code);
   const app::InstallerResult meaning = app::MeaningOfInstallerCode(code);
   if (meaning.restartUnderWay) {
-    c.restartStarted = 1;
+    app::RecordRestartStarted();
   } else if (code != 0) {
     // A restart that is due is sent in the failure form with the system's text, as master
     // setups have always read an engine update that needs one.
     std::string text = fw::SystemErrorText(code).value_or("");
-    if (!c.quiet && meaning.restartDue &&
+    if (!c.quiet() && meaning.restartDue &&
         AnsweredYes(app::GetMessageText(app::kMsgRestartBeforeInstall)))
       AskWindowsToRestart();
     app::ReportToHost(cls::kStatusFailed, cls::kLevelError, app::HostForm::kText, text);
@@ -152,7 +153,7 @@ int RunEngineSetup(std::string program) {
 }
 
 int RunMsmSetup() {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string package = os::sys().ProfileString(c.setupInfPath, app::kSectionComponents,
                                                 app::kKeyMsmSetup, "", fw::kPathBuffer);
   if (package.empty()) return 0;
@@ -174,7 +175,7 @@ int RunMsmSetup() {
                       fw::SystemErrorText(code).value_or(""));
   // Restarting already (1641) or due (3010): the product waits for the restart either way.
   if (!meaning.restartDue) return 0;
-  if (meaning.restartUnderWay) app::Ctx().restartStarted = 1;
+  if (meaning.restartUnderWay) app::RecordRestartStarted();
   app::ReportToHost(cls::kStatusComponentRestartNeeded, cls::kLevelDone, app::HostForm::kShort);
   return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
 #include "core/unseen.h"
@@ -131,7 +131,7 @@ void ShowSystemError(std::uint32_t code, const std::string& path, int show) {
 std::int32_t CallPluginEntry(std::string library, std::string exportName, std::int32_t first,
                              const std::string* second, const std::string* languageFolder) {
   os::System& sys = os::sys();
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string launcherFolder = fw::LauncherFolder();
   os::Handle savedResources = fw::ResourceHandle();
 
@@ -179,7 +179,7 @@ int CallAfterUpgrade(std::string setupInfPath, std::string language, int flag) {
 }
 
 int CallCheckBuildNumber(int value) {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string library = PluginLibraryName(c.setupInfPath, c.language);
   if (library.empty()) return 1;
   return CallPluginEntry(library, "CheckBuildNumberForBrisal", value, nullptr, nullptr) == 0 ? 1
@@ -187,7 +187,7 @@ int CallCheckBuildNumber(int value) {
 }
 
 int CallBeforeUpgrade(int flag, const std::string* icfPath) {
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
   std::string library = PluginLibraryName(c.setupInfPath, c.language);
   if (library.empty()) return 0;
   if (icfPath != nullptr)

@@ -1,7 +1,7 @@
 #include "ui/database_dialog.h"
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/unseen.h"
 #include "fw/buffers.h"
@@ -16,8 +16,8 @@ constexpr std::size_t kValueBuffer = fw::kPathBuffer;
 
 int HasDatabaseChoice() {
   os::System& sys = os::sys();
-  app::SetupContext& c = app::Ctx();
-  c.dbFolder.clear();
+  const app::RunPlan& c = app::Plan();
+  app::DecideNoDatabaseFolder();
   std::string sql =
       sys.ProfileString(c.setupInfPath, app::kSectionSap, app::kKeySql, "", kValueBuffer);
   std::string oracle =

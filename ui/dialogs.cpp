@@ -1,7 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "medium/medium.h"
 #include "ui/database_dialog.h"
 #include "ui/language_dialog.h"
@@ -10,7 +10,7 @@ namespace ui {
 
 int ChooseDatabase(DatabaseChoice* choice) {
   CDatabaseDlg dialog;
-  dialog.m_strInfPath = app::Ctx().setupInfPath;
+  dialog.m_strInfPath = app::Plan().setupInfPath;
   dialog.m_strSqlCaption = app::GetMessageTextByKey(app::kKeySapSelectSql);
   dialog.m_strOracleCaption = app::GetMessageTextByKey(app::kKeySapSelectOracle);
   if (dialog.DoModal() != os::kIdOk) return 0;
@@ -21,7 +21,7 @@ int ChooseDatabase(DatabaseChoice* choice) {
 
 int ChooseLanguage(std::string* language) {
   CLanguageDlg dialog;
-  dialog.m_strCatalogPath = app::Ctx().setupResPath;
+  dialog.m_strCatalogPath = app::Plan().setupResPath;
   if (dialog.DoModal() != os::kIdOk) return 0;
   language->clear();
   int k = dialog.m_nSelected;

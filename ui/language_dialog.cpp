@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
 #include "core/unseen.h"
@@ -58,7 +58,7 @@ int CLanguageDlg::OnInitDialog() {
   m_spec.okText = sys.ProfileString(ini, section, app::kKeyOk, kMissing, kValueBuffer);
   m_spec.cancelText = sys.ProfileString(ini, section, app::kKeyCancel, kMissing, kValueBuffer);
 
-  const std::string& setupDir = app::Ctx().setupDir;
+  const std::string& setupDir = app::Plan().setupDir;
   long count = std::strtol(
       sys.ProfileString(ini, app::kSectionLanguage, app::kKeyLanguageNumber, "0", kValueBuffer)
           .c_str(),

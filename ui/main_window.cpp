@@ -1,7 +1,7 @@
 #include "ui/main_window.h"
 
 #include "core/catalogue.h"
-#include "core/setup_context.h"
+#include "core/run_plan.h"
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "medium/medium.h"
@@ -66,8 +66,8 @@ void CMainWnd::DestroyFrame() {
 bool CMainWnd::TitleWanted() {
   bool wanted = false;
   fw::CallMessageHandler([&wanted] {
-    wanted = os::sys().ProfileInt(app::Ctx().setupInfPath, app::kSectionSetup, app::kKeySetBmpTitle,
-                                  app::kDefaultSetBmpTitle) != 0;
+    wanted = os::sys().ProfileInt(app::Plan().setupInfPath, app::kSectionSetup,
+                                  app::kKeySetBmpTitle, app::kDefaultSetBmpTitle) != 0;
   });
   return wanted;
 }

@@ -73,9 +73,9 @@ TEST_F(CommandLineTest, OptionsSetTheRunMode) {
     SCOPED_TRACE(t.args);
     // Only the status host's switch is the launcher's alone.
     if (!fw::Contains(t.args, "/r")) EXPECT_EQ(c.commandLine, t.args);
-    EXPECT_EQ(c.quiet, t.expect.quiet);
+    EXPECT_EQ(c.quiet(), t.expect.quiet != 0);
     EXPECT_EQ(c.remoteStatus, t.expect.remoteStatus);
-    EXPECT_EQ(c.masterSetup, t.expect.masterSetup);
+    EXPECT_EQ(c.masterSetup(), t.expect.masterSetup != 0);
     EXPECT_EQ(c.localized, t.expect.localized);
     EXPECT_EQ(c.baseProduct, t.expect.baseProduct);
     EXPECT_EQ(c.msiLogRequested, t.expect.msiLogRequested);

@@ -430,7 +430,7 @@ TEST_F(StartupTest, FailureReportGoesToMasterSetupOrStatusHostOnly) {
   app::Ctx().masterHost = "HOSTX";
   app::ReportFailure("");
   app::ReportFailure("Disk full");
-  app::Ctx().masterSetup = 1;
+  app::Ctx().mode = app::RunMode::kMasterSetup;
   app::Ctx().productCode = "ZODIDEZ";
   app::ReportFailure("");
   std::vector<cls::StatusMessage> s = Statuses();

@@ -198,9 +198,8 @@ TEST_F(BlockRulesTest, MasterSetupGetsTheMessageAsStatusOthersSeeTheBox) {
     SCOPED_TRACE(m.what);
     app::ResetContext();
     app::SetupContext& c = app::Ctx();
-    c.quiet = m.quiet;
+    c.mode = testing_support::ModeOf(m.quiet, m.masterSetup);
     c.remoteStatus = m.remoteStatus;
-    c.masterSetup = m.masterSetup;
     c.masterHost = "MASTERPC";
     c.productCode = "ZODIDEZ";
     std::size_t boxesBefore = sim->MessageBoxes().size(), statusesBefore = Statuses().size();

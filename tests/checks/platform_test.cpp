@@ -131,7 +131,7 @@ class PlatformTest : public LauncherTest {
     app::SetupContext& c = app::Ctx();
     c.language = "1033";
     if (quiet) {
-      c.quiet = c.masterSetup = 1;
+      c.mode = app::RunMode::kMasterSetup;
       c.productCode = "ZODIDEZ";
     } else {
       c.remoteStatus = 1;

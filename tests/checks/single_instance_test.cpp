@@ -59,7 +59,7 @@ TEST_F(SingleInstanceTest, SecondSetupOfAProductIsRefused) {
     app::ResetContext();
     UseMediumPaths();
     app::Ctx().language = t.language;
-    app::Ctx().quiet = t.quiet;
+    app::Ctx().mode = testing_support::ModeOf(t.quiet, 0);
     app::Ctx().remoteStatus = 1;  // the refusal is never sent anywhere
     app::CSetupApp theApp;
     theApp.m_pszAppName = "Install Backup Agent";

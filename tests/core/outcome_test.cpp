@@ -313,7 +313,7 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
     if (!m->WindowStationVisible()) EXPECT_TRUE(m->MessageBoxes().empty());
     seen.insert(t.ending);
     // Whoever follows the run hears how it ended: its last status closes the row.
-    if (app::Ctx().masterSetup || app::Ctx().remoteStatus) {
+    if (app::Ctx().masterSetup() || app::Ctx().remoteStatus) {
       seenWithHost.insert(t.ending);
       const std::string last = LastClosingStatus(m->MailslotMessages());
       EXPECT_TRUE(last == "4/2" || last == "26/3" || last == "30/2" || last == "30/3") << last;

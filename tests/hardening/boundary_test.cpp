@@ -169,7 +169,7 @@ TEST_F(BoundaryTest, NetworkConnectionsHold16384Bytes) {
     std::string remote = "\\\\srv\\" + Text(row.total - fixed - 1 - 6);
     sim->SetNetConnections({{std::string("D:"), remote}});
     app::Ctx().setupDir = "D:\\medium\\";
-    install::ResolveNetworkSetupDir();
+    app::DecideNetworkSetupDir();
     EXPECT_EQ(app::Ctx().setupDir, row.resolved ? remote + "\\medium\\" : "D:\\medium\\");
   }
 }
@@ -242,7 +242,7 @@ TEST_F(BoundaryTest, LogFileCmdLineAndArgumentsWithConversions) {
 
     app::Ctx().commandLine = text;
     app::Ctx().extraMsiArgs = text;
-    app::Ctx().quiet = 0;
+    app::Ctx().mode = app::RunMode::kFull;
     app::Ctx().msiLogRequested = 0;
     EXPECT_EQ(install::ComposeCommandLine(1, "P.msi", "C"),
               std::string("msiexec.exe /i \"P.msi\" SETUPDIR=\"D:\\\" ") + text + " " + text +

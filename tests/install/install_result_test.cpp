@@ -71,7 +71,7 @@ TEST_F(InstallResultTest, OutcomeReachesMasterSetupAndStatusHost) {
   for (const ResultCase& t : cases) {
     sim->ClearMailslotMessages();
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = t.masterSetup;
+    c.mode = testing_support::ModeOf(0, t.masterSetup);
     c.remoteStatus = t.remoteStatus;
     c.rebootNeeded = 0;
     c.productCode = t.masterSetup ? "AGENT" : "";
@@ -120,7 +120,7 @@ TEST_F(InstallResultTest, FailureTextCarriesTheInstallersCode) {
     sim->SetSystemMessage(t.exitCode, t.systemText);
     SetupRes(t.message10 ? std::string("[1033]\n10=") + t.message10 + "\n" : "[1033]\n");
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = 1;
+    c.mode = app::RunMode::kMasterSetup;
     c.msiLogPath = t.logPath;
     RunInstaller(t.exitCode);
     ASSERT_FALSE(Statuses().empty());
@@ -145,7 +145,7 @@ TEST_F(InstallResultTest, MessageTenNamesTheLogTheInstallerWrites) {
     SCOPED_TRACE(t.failureText);
     sim->ClearMailslotMessages();
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = 1;
+    c.mode = app::RunMode::kMasterSetup;
     c.msiLogPath = t.msiLogPath;
     c.userLogPath = t.userLogPath;
     RunInstaller(1603);
@@ -155,7 +155,7 @@ TEST_F(InstallResultTest, MessageTenNamesTheLogTheInstallerWrites) {
 
 TEST_F(InstallResultTest, MessageTenFromTheLanguageSectionWithTheLogPath) {
   SetupRes("[1033]\n10=Failed, see %s.\n");
-  app::Ctx().masterSetup = 1;
+  app::Ctx().mode = app::RunMode::kMasterSetup;
   RunInstaller(1603);
   EXPECT_EQ(Statuses().back().text, "Failed, see C:\\TEMP\\agent.log.");
 }
@@ -214,7 +214,7 @@ TEST_F(InstallResultTest, InstallerThatCannotStartIsReportedQuoted) {
   for (const Case& t : cases) {
     sim->ClearMailslotMessages();
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = t.masterSetup;
+    c.mode = testing_support::ModeOf(0, t.masterSetup);
     c.remoteStatus = t.remoteStatus;
     c.rebootNeeded = t.rebootNeeded;
     c.exitCode = 7;
@@ -246,7 +246,7 @@ TEST_F(InstallResultTest, BusyInstallerEndingInSuccessIsReportedAsSuccess) {
     SCOPED_TRACE(t.productCode);
     sim->ClearMailslotMessages();
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = 1;
+    c.mode = app::RunMode::kMasterSetup;
     c.productCode = t.productCode;
     os::Handle other = StartOtherInstallation(1200);
     RunInstaller(os::kMsiInstallInProgress);

@@ -75,7 +75,7 @@ TEST_F(InstallWorkerTest, EightFormatsByRunModeAndPackage) {
       "msiexec.exe /i \"\\\\srv\\media\\cd1\\agent.msi\" SETUPDIR=\"\\\\srv\\media\\cd1\\\"";
   for (const FormatCase& t : cases) {
     app::SetupContext& c = app::Ctx();
-    c.masterSetup = t.masterSetup;
+    c.mode = testing_support::ModeOf(0, t.masterSetup);
     c.multiLanguage = t.multiLanguage;
     c.minorPackage = t.minorPackage;
     c.commandLine = t.commandLine;
@@ -83,14 +83,16 @@ TEST_F(InstallWorkerTest, EightFormatsByRunModeAndPackage) {
     if (t.registered) Registered();
     SCOPED_TRACE(t.format);
     ASSERT_EQ(install::ChooseCommandFormat(), t.format);
+    // A master setup is unattended: its line ends as every quiet run's does.
+    const std::string allUsers = t.masterSetup ? " ALLUSERS=\"AllUsers\"" : "";
     EXPECT_EQ(install::ComposeCommandLine(t.format, install::PackagePath(), install::CopyPath()),
-              head + t.expected);
+              head + t.expected + allUsers);
   }
 }
 
 TEST_F(InstallWorkerTest, QuietAndLogArgumentsAreAppended) {
   app::SetupContext& c = app::Ctx();
-  c.quiet = 1;
+  c.mode = app::RunMode::kQuiet;
   c.msiLogRequested = 1;
   c.msiLogPath = "C:\\TEMP\\agent.log";
   EXPECT_TRUE(EndsWith(install::ComposeCommandLine(3, "p", "c"),
@@ -135,19 +137,19 @@ TEST_F(InstallWorkerTest, MappedDriveBecomesItsNetworkPath) {
   };
   for (const Case& t : cases) {
     app::Ctx().setupDir = t.setupDir;
-    install::ResolveNetworkSetupDir();
+    app::DecideNetworkSetupDir();
     EXPECT_EQ(app::Ctx().setupDir, t.resolved);
   }
   sim->SetNetConnections({}, false);  // enumeration fails: unchanged
   app::Ctx().setupDir = "X:\\setups\\";
-  install::ResolveNetworkSetupDir();
+  app::DecideNetworkSetupDir();
   EXPECT_EQ(app::Ctx().setupDir, "X:\\setups\\");
 }
 
 TEST_F(InstallWorkerTest, BaseProductPathReachesTheInstaller) {
   app::SetupContext& c = app::Ctx();
   c.setupDir = kMedium;
-  c.masterSetup = 1;
+  c.mode = app::RunMode::kMasterSetup;
   c.setupIcfPath = "C:\\m\\setup.icf";
   sim->WriteFileText(c.setupIcfPath, "[Base]\nProductPath=C:\\Program Files\\Product\\\n");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
@@ -223,7 +225,7 @@ TEST_F(InstallWorkerTest, InstallerStartsDetachedFromTheSetupFolder) {
 TEST_F(InstallWorkerTest, OverlongCommandLineIsNeverRun) {
   app::SetupContext& c = app::Ctx();
   c.setupDir = kMedium;
-  c.masterSetup = 1;
+  c.mode = app::RunMode::kMasterSetup;
   c.masterHost = "M";
   c.commandLine = std::string(40000, 'a');
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);

@@ -69,7 +69,7 @@ TEST_F(RestartTest, PromptRestartsOnlyOnYesOfAnInteractiveUser) {
     machine->SetVersion(version);
     machine->WriteFileText(kMedium + "setupres.ini", "[1033]\n9073=Restart now?\n");
     machine->QueueMessageBoxAnswer(c.answer);
-    app::Ctx().quiet = c.quiet;
+    app::Ctx().mode = testing_support::ModeOf(c.quiet, 0);
     app::Ctx().restartStarted = 0;
     install::PromptRestart(c.message);
     bool asked = !c.quiet && c.message == 9073;

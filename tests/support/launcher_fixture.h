@@ -13,6 +13,13 @@
 
 namespace testing_support {
 
+// The run mode that the two old flags spelt: a master setup is unattended too.
+inline app::RunMode ModeOf(int quiet, int masterSetup) {
+  return masterSetup ? app::RunMode::kMasterSetup
+         : quiet     ? app::RunMode::kQuiet
+                     : app::RunMode::kFull;
+}
+
 // ASCII text as the UTF-16 little-endian bytes that the installer writes to its log.
 std::string Utf16(const std::string& text);
 

@@ -92,7 +92,8 @@ void ReadMediumOptions(const std::string& setupInfPath, RunOptions* options) {
   os::System& sys = os::sys();
   options->systemLanguageId = sys.SystemDefaultLangId();
   if (setupInfPath.empty()) return;  // no medium to read (its path did not fit)
-  options->cmdLine = sys.ProfileString(setupInfPath, kSectionSetup, kKeyCmdLine, "", fw::kPathBuffer);
+  options->cmdLine =
+      sys.ProfileString(setupInfPath, kSectionSetup, kKeyCmdLine, "", fw::kPathBuffer);
   options->multiLanguage =
       sys.ProfileInt(setupInfPath, kSectionSetup, kKeyMultiLanguage, kDefaultMultiLanguage);
   options->fullPackage =

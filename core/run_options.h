@@ -20,8 +20,8 @@ constexpr const char* kOptBaseProductEnterprise = "PRODNAME=Enterprise";
 constexpr const char* kOptLocalized = "LOCALIZED=1";
 
 struct RunOptions {
-  std::string arguments;   // the command line as given, switches and all
-  SwitchReading switches;  // what the launcher's switch reader made of it
+  std::string arguments;         // the command line as given, switches and all
+  SwitchReading switches;        // what the launcher's switch reader made of it
   bool masterSetupWord = false;  // MASTERSETUP=1
   bool baseProductWord = false;  // PRODNAME=Tessmark or PRODNAME=Enterprise
   bool localizedWord = false;    // LOCALIZED=1

@@ -44,8 +44,7 @@ std::string LogFilePath(const std::string& value) {
   if (value[0] == '\\' || (value.size() > 1 && value[1] == ':')) return value;
   if (HasBackslash(value)) {
     std::string full;
-    return sys.FullPathName(Plan().setupDir + value, fw::kPathBuffer, &full) ? full
-                                                                               : std::string();
+    return sys.FullPathName(Plan().setupDir + value, fw::kPathBuffer, &full) ? full : std::string();
   }
   return sys.TempPath() + value;
 }

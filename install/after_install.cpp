@@ -8,6 +8,7 @@
 #include "fw/process.h"
 #include "fw/registry.h"
 #include "fw/text.h"
+#include "install/msiexec_command.h"
 #include "install/process_runner.h"
 #include "medium/medium.h"
 #include "os/system.h"
@@ -169,7 +170,7 @@ void RegisterMsiServerIfMissing() {
   std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), fw::kPathBuffer);
   os::ProcessStart start;
   start.applicationName = SystemProgramPath("Msiexec.exe");
-  start.commandLine = fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", fw::kTextBuffer);
+  start.commandLine = RegistrationCommandLine(systemDir);
   start.workDir = systemDir;
   start.inheritHandles = true;
   start.creationFlags = os::kDetachedProcess;

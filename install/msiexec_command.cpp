@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/run_plan.h"
+#include "fw/buffers.h"
 #include "fw/text.h"
 #include "install/after_install.h"
 #include "install/upgrade_plugin.h"
@@ -66,6 +67,15 @@ std::string WithoutQuotes(std::string text) {
   return text;
 }
 
+// Which installs are made for all users: the product's in an unattended run, the component
+// package's whenever statuses go to a host.
+enum class Installer { kProduct, kComponentPackage };
+bool ForAllUsers(Installer installer) {
+  const app::RunPlan& c = app::Plan();
+  return installer == Installer::kProduct ? c.quiet() : c.remoteStatus != 0;
+}
+constexpr const char* kAllUsers = "ALLUSERS=\"AllUsers\"";
+
 }  // namespace
 
 std::string PackagePath() {
@@ -108,12 +118,22 @@ std::string ComposeCommandLine(int format, const std::string& packageText,
     for (FormatArgument argument : row->arguments) values.push_back(*sources[argument]);
     line = fw::FormatText(row->text, values);
   }
-  if (c.quiet()) line += " ALLUSERS=\"AllUsers\"";
+  if (ForAllUsers(Installer::kProduct)) line += std::string(" ") + kAllUsers;
   // "+" appends: without it the installer starts the log afresh, and the "Parameter:"
   // lines the launcher wrote into it before the install would be lost.
   if (c.msiLogRequested && !c.msiLogPath.empty())
     line += " /lv+ \"" + WithoutQuotes(c.msiLogPath) + "\"";
   return line;
+}
+
+std::string ComponentPackageCommandLine(const std::string& packagePath) {
+  std::string line = "msiexec.exe /i \"" + packagePath + "\" /qn REBOOT=\"R\" ";
+  if (ForAllUsers(Installer::kComponentPackage)) line += kAllUsers;
+  return line;
+}
+
+std::string RegistrationCommandLine(const std::string& systemDir) {
+  return fw::CutToBuffer(systemDir + "\\Msiexec.exe /regserver", fw::kTextBuffer);
 }
 
 }  // namespace install

@@ -1,6 +1,7 @@
-// The Windows Installer's command line: the package and copy paths, the choice among the
-// eight command formats and the line composed from the chosen one. The install worker
-// (install_worker.h) runs it.
+// Every Windows Installer command line the launcher starts: the product's (the package and
+// copy paths, the choice among the eight command formats and the line composed from the
+// chosen one; the install worker, install_worker.h, runs it), the component package's and
+// the service's registration. ALLUSERS is decided here alone.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,12 @@ CommandFormat ChooseCommandFormat();
 // included; never cut.
 std::string ComposeCommandLine(int format, const std::string& packagePath,
                                const std::string& copyPath);
+
+// The component package's line: a silent install that leaves any restart to the launcher
+// (REBOOT="R"); `packagePath` is its full path.
+std::string ComponentPackageCommandLine(const std::string& packagePath);
+// The line that registers the Windows Installer's service, msiexec.exe of `systemDir`.
+std::string RegistrationCommandLine(const std::string& systemDir);
 
 // The longest command line Windows starts a process with.
 constexpr std::size_t kMaxCommandLine = 32767;

@@ -16,6 +16,7 @@
 #include "fw/registry.h"
 #include "fw/system_text.h"
 #include "fw/text.h"
+#include "install/msiexec_command.h"
 #include "install/process_runner.h"
 #include "medium/medium.h"
 #include "os/system.h"
@@ -163,8 +164,7 @@ int RunMsmSetup() {
   const fw::HeldFile held =
       app::HoldTrustedUnlessMissing("the component package", path.full, &missing);
   if (!missing && !held.Passes()) return 0;
-  std::string command = "msiexec.exe /i \"" + path.full + "\" /qn REBOOT=\"R\" ";
-  if (c.remoteStatus) command += "ALLUSERS=\"AllUsers\"";
+  const std::string command = ComponentPackageCommandLine(path.full);
   std::uint32_t code = 0;
   if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
                          cls::kStatusComponentSetupStarted, &code))

@@ -263,36 +263,35 @@ fw::HeldFile DecideLanguageTransform(const std::string& packagePath) {
   }
 }
 
-std::string DescribePlan(const RunPlan& p) {
-  struct Field {
-    const char* name;
-    std::string value;
-  };
-  const Field fields[] = {
+namespace {
+// A status host with no name is this computer's own mailslot.
+std::string HostName(const std::string& host) { return host.empty() ? "this computer" : host; }
+}  // namespace
+
+std::vector<PlanField> PlanFields(const RunPlan& p) {
+  auto yesNo = [](bool value) { return std::string(value ? "yes" : "no"); };
+  return {
       {"mode", RunModeName(p.mode)},
-      {"status host", p.remoteStatus ? "\"" + p.masterHost + "\"" : std::string("(none)")},
+      {"status host", p.remoteStatus ? HostName(p.masterHost) : std::string()},
+      {"master", p.masterSetup() ? HostName(p.masterHost) : std::string()},
       {"product code", p.productCode},
+      {"base product", yesNo(p.baseProduct)},
       {"setup folder", p.setupDir},
       {"configuration file", p.setupIcfPath},
-      {"multi-language", p.multiLanguage ? "yes" : "no"},
+      {"multi-language", yesNo(p.multiLanguage)},
       {"system language", p.systemLanguage},
       {"language", p.language},
       {"chosen language", p.chosenLanguage},
-      {"localized", p.localized ? "yes" : "no"},
+      {"localized", yesNo(p.localized)},
       {"database folder", p.dbFolder},
       {"package", p.packageFile},
-      {"minor update", p.minorPackage ? "yes" : "no"},
+      {"minor update", yesNo(p.minorPackage)},
       {"installer arguments", MaskSecrets(p.commandLine)},
-      {"medium arguments", MaskSecrets(p.extraMsiArgs)},
-      {"installer log", p.msiLogPath},
-      {"user's installer log", p.userLogPath},
-      {"installer log asked for", p.msiLogRequested ? "yes" : "no"},
-      {"base product", p.baseProduct ? "yes" : "no"},
+      {"medium's arguments", MaskSecrets(p.extraMsiArgs)},
+      {"installer log asked for", yesNo(p.msiLogRequested)},
+      {"installer log (LogFile)", p.msiLogPath},
+      {"installer log (/l)", p.userLogPath},
   };
-  std::string text;
-  for (const Field& f : fields)
-    text += std::string(f.name) + ": " + (f.value.empty() ? "(none)" : f.value) + "\n";
-  return text;
 }
 
 }  // namespace app

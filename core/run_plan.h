@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/outcome.h"
 #include "fw/owner_rule.h"
@@ -113,7 +114,11 @@ void DecideNetworkSetupDir();
 // transform handed over is held until the installer ends.
 fw::HeldFile DecideLanguageTransform(const std::string& packagePath);
 
-// The plan in words, one "name: value" line per field, as the setup log and setupsim show it.
-std::string DescribePlan(const RunPlan& plan);
+// The plan's fields in words, in a fixed order, as setupsim shows the plan the launcher made.
+struct PlanField {
+  const char* name;
+  std::string value;  // empty: none
+};
+std::vector<PlanField> PlanFields(const RunPlan& plan);
 
 }  // namespace app

@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     std::cerr << "setupsim: " << error << "\n";
     return 2;
   }
-  setupsim::PrintPlan(*scenario, report, std::cout);
+  if (scenario->format == "json")
+    setupsim::PrintPlanJson(*scenario, report, std::cout);
+  else
+    setupsim::PrintPlan(*scenario, report, std::cout);
   if (scenario->expectExit && *scenario->expectExit != report.exitCode) {
     std::cerr << "setupsim: the run ends with exit code " << report.exitCode << ", expected "
               << *scenario->expectExit << "\n";

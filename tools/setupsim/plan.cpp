@@ -9,6 +9,7 @@
 #include "install/msiexec_command.h"
 #include "medium/medium.h"
 #include "os/system.h"
+#include "tools/setupsim/findings_output.h"
 #include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan_machine.h"
 
@@ -154,7 +155,8 @@ bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
     report->exitCode = *code;
   }
 
-  const app::SetupContext& c = app::Ctx();
+  const app::RunPlan& c = app::Plan();
+  report->plan = app::PlanFields(c);
   std::vector<PlanEvent> events = machine.Events();
   report->checks = Checks(events);
   for (const PlanEvent& e : events) {
@@ -168,7 +170,7 @@ bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
   if (!c.packageFile.empty()) report->packagePath = install::PackagePath();
   if (std::optional<std::string> log = machine.ReadFileText(app::SetupLogPath()))
     report->setupLog = Lines(*log);
-  report->ending = app::OutcomeOf(c.ending).what;
+  report->ending = app::OutcomeOf(app::Result().ending).what;
   report->msiLogPath = c.msiLogPath;
   if (!c.msiLogPath.empty())
     if (std::optional<std::string> log = machine.ReadFileText(c.msiLogPath))
@@ -181,6 +183,9 @@ void PrintPlan(const Scenario& scenario, const PlanReport& r, std::ostream& out)
   out << "setupsim: " << scenario.mediumFolder << " as " << scenario.mediumRoot << "setup.exe on "
       << DescribeSystem(scenario) << "\n";
   out << "command line: " << scenario.commandLine << "\n";
+  out << "\n== the launcher's plan\n";
+  for (const app::PlanField& field : r.plan)
+    out << field.name << ": " << (field.value.empty() ? "(none)" : field.value) << "\n";
   out << "\n== checks\n";
   for (const std::string& line : r.checks) out << line << "\n";
   out << "\n== what the launcher does, in order\n";
@@ -202,6 +207,40 @@ void PrintPlan(const Scenario& scenario, const PlanReport& r, std::ostream& out)
   if (r.processEnded) out << "the launcher ends itself with exit code " << *r.processEnded << "\n";
   out << "exit code: " << r.exitCode << " (" << r.ending << "; "
       << app::KindName(app::KindOf(r.exitCode)) << " for a deployment tool)\n";
+}
+
+namespace {
+
+void JsonList(const std::vector<std::string>& lines, std::ostream& out) {
+  out << "[";
+  for (std::size_t i = 0; i < lines.size(); ++i) out << (i ? "," : "") << JsonText(lines[i]);
+  out << "]";
+}
+
+}  // namespace
+
+void PrintPlanJson(const Scenario& scenario, const PlanReport& r, std::ostream& out) {
+  out << "{\"medium\":" << JsonText(scenario.mediumFolder)
+      << ",\"commandLine\":" << JsonText(scenario.commandLine)
+      << ",\"system\":" << JsonText(DescribeSystem(scenario)) << ",\n\"plan\":{";
+  for (std::size_t i = 0; i < r.plan.size(); ++i)
+    out << (i ? "," : "") << JsonText(r.plan[i].name) << ":" << JsonText(r.plan[i].value);
+  out << "},\n\"checks\":";
+  JsonList(r.checks, out);
+  out << ",\n\"steps\":";
+  JsonList(r.steps, out);
+  out << ",\n\"msiexecCommandLine\":"
+      << (r.msiexecCommandLine ? JsonText(*r.msiexecCommandLine) : std::string("null"))
+      << ",\n\"statuses\":";
+  JsonList(r.statuses, out);
+  out << ",\n\"setupLog\":";
+  JsonList(r.setupLog, out);
+  out << ",\n\"installerLog\":" << JsonText(r.msiLogPath) << ",\"installerLogLines\":";
+  JsonList(r.msiLog, out);
+  out << ",\n\"exitCode\":" << r.exitCode << ",\"ending\":" << JsonText(r.ending)
+      << ",\"kind\":" << JsonText(app::KindName(app::KindOf(r.exitCode)));
+  if (r.processEnded) out << ",\"processEnded\":" << *r.processEnded;
+  out << "}\n";
 }
 
 }  // namespace setupsim

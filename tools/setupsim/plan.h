@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/run_plan.h"
 #include "tools/setupsim/scenario.h"
 
 namespace setupsim {
 
 struct PlanReport {
+  std::vector<app::PlanField> plan;               // the plan the launcher made, as it made it
   std::vector<std::string> checks;                // one line per admission check and its outcome
   std::vector<std::string> steps;                 // what happened, in order
   std::optional<std::string> msiexecCommandLine;  // the product's installer run
@@ -30,5 +32,6 @@ struct PlanReport {
 // False (with `error`) when the scenario's machine cannot be built.
 bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error);
 void PrintPlan(const Scenario& scenario, const PlanReport& report, std::ostream& out);
+void PrintPlanJson(const Scenario& scenario, const PlanReport& report, std::ostream& out);
 
 }  // namespace setupsim

@@ -197,7 +197,9 @@ std::string Usage() {
          "  --root FOLDER        the same as a folder, e.g. C:\\media\\cd1\n"
          "  --expect-exit N      exit 1 unless the run ends with exit code N\n"
          "  --check              lint the medium instead of running it\n"
-         "  --format FORMAT      of the findings: text (file:line: severity: ...), json, sarif\n"
+         "  --format FORMAT      the dry run's: text or json (the launcher's plan, then the\n"
+         "                       run); --check's findings: text (file:line: severity: ...),\n"
+         "                       json, sarif\n"
          "  --fail-on SEVERITY   the least severity that fails the check: note, warning\n"
          "                       (default), error, or none\n"
          "  --exclude RULE,...   leave out the findings of these rules (a line\n"
@@ -388,6 +390,10 @@ std::optional<Scenario> ParseOptions(const std::vector<std::string>& args, std::
   }
   if (s.mediumFolder.empty()) {
     *error = "no medium folder";
+    return std::nullopt;
+  }
+  if (!s.check && s.format == "sarif") {
+    *error = "--format sarif is for --check; the dry run prints text or json";
     return std::nullopt;
   }
   if (s.check && s.expectExit) {

@@ -45,9 +45,9 @@ struct Scenario {
   std::map<std::string, std::uint32_t> exitCodes;
   std::map<std::string, std::int32_t> pluginResults;  // export name -> result
   bool check = false;                                 // lint the medium instead of running it
-  std::string format = "text";                        // of the findings: text, json or sarif
-  std::string sarifRoot = ".";                        // SARIF's paths are relative to this folder
-  std::vector<std::string> excludedRules;             // findings of these rules are not reported
+  std::string format = "text";  // the dry run's (text or json), or --check's (text, json, sarif)
+  std::string sarifRoot = ".";  // SARIF's paths are relative to this folder
+  std::vector<std::string> excludedRules;  // findings of these rules are not reported
   // The least severity that fails the check (exit 1): "note", "warning", "error", or
   // "none" (findings never fail it).
   std::string failOn = "warning";

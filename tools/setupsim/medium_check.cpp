@@ -564,12 +564,10 @@ class Checker {
   void Platforms() {
     std::string listed = inf_.Value(app::kSectionSetup, app::kKeySystemVersion);
     if (listed.empty()) return;
-    bool nt = false;
+    const bool nt = checks::ListsNtFamily(listed);  // the launcher's own rule
     std::string tokens;
-    for (const app::PlatformToken& platform : app::kPlatformTokens) {
-      nt = nt || (platform.admitsNtFamily && fw::Contains(listed, platform.token));
+    for (const app::PlatformToken& platform : app::kPlatformTokens)
       tokens += (tokens.empty() ? "" : ", ") + std::string(platform.token);
-    }
     bool win9x = fw::Contains(listed, app::kPlatformWin9x);
     std::string refused = ExitCodeOf(app::Ending::kPlatformRefused);
     if (!nt && !win9x)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 #include "fuzz/fuzz_input.h"
 #include "os/sim/sim_machine.h"
 #include "statusmon/collected.h"

@@ -1,6 +1,6 @@
 #include "tools/setupsim/plan_machine.h"
 
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 
 namespace setupsim {
 

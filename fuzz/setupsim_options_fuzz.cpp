@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "os/system.h"
 #include "os/ui_port.h"
 #include "tools/setupsim/machine_setup.h"
@@ -30,13 +31,18 @@ const std::string& EmptyMedium() {
 // One machine, made once and put back after each input: making a machine costs several
 // times what setting one up does, and an input that leaves the folders and keys it made
 // allocated would be run again by libFuzzer to look for a leak.
-setupsim::PlanPort& Port() {
-  static setupsim::PlanPort* port = nullptr;
-  if (port == nullptr) {
-    auto* machine = new os::SimMachine;
+fuzz::FuzzMachine& Machine() {
+  static fuzz::FuzzMachine* machine = nullptr;
+  if (machine == nullptr) {
+    machine = new fuzz::FuzzMachine;
     machine->Checkpoint();
-    port = new setupsim::PlanPort(*machine);
   }
+  return *machine;
+}
+
+// setupsim's port over that machine.
+setupsim::PlanPort& Port() {
+  static setupsim::PlanPort* port = new setupsim::PlanPort(Machine());
   return *port;
 }
 
@@ -62,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool prepared = setupsim::PrepareMachine(*scenario, port, &prepareError);
   os::SetSystem(nullptr);
   os::SetUi(nullptr);
-  port.Machine().Reset();
+  Machine().Reset();
   port.ClearEvents();
   // What the parse cannot judge alone (a program's path, paths that do not fit together)
   // is refused here, and says why.

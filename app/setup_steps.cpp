@@ -13,14 +13,21 @@
 
 namespace app {
 
+// The members answer as the launcher always has: the single-instance guard non-zero when
+// another setup runs, the others non-zero to go on.
 int CSetupApp::CheckSingleInstance() {
   const ProductNameResult product = ResolveProductName();
-  return checks::CheckSingleInstance(product.asRead, product.name, &m_hInstanceMutex);
+  return checks::CheckSingleInstance(product.asRead, product.name, &m_hInstanceMutex) ==
+         checks::Admission::kRefused;
 }
 
-int CSetupApp::CheckPlatform() { return checks::CheckPlatform(m_strProductName); }
+int CSetupApp::CheckPlatform() {
+  return checks::CheckPlatform(m_strProductName) == checks::Admission::kAdmitted;
+}
 
-int CSetupApp::CheckBlockRules() { return checks::CheckBlockRules(m_strProductName); }
+int CSetupApp::CheckBlockRules() {
+  return checks::CheckBlockRules(m_strProductName) == checks::Admission::kAdmitted;
+}
 
 void CSetupApp::CreateDialogFont() {
   m_hDialogFont = ui::CreateDialogFont();

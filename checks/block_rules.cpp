@@ -97,7 +97,7 @@ void ShowBlockWarning(const std::string& text, const std::string& productName) {
 
 }  // namespace
 
-int CheckBlockRules(const std::string& productName) {
+Admission CheckBlockRules(const std::string& productName) {
   const RunPlan& c = Plan();
   for (int index = 0; index < kRuleCount; ++index) {
     BlockRule rule;
@@ -120,9 +120,9 @@ int CheckBlockRules(const std::string& productName) {
         app::ReportFailure(text);
       }
     }
-    return 0;
+    return Admission::kRefused;
   }
-  return 1;
+  return Admission::kAdmitted;
 }
 
 }  // namespace checks

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "checks/admission.h"
+
 namespace checks {
 
 // Refuses the install when the registry holds a version that one of the medium's rules
 // blocks: the rule's message goes to the master setup of a pushed install, otherwise to a
 // warning box (in a quiet run one that closes itself after kQuietBoxTimeoutMs) and to a
-// status host. 0 then, non-zero to go on. productName fills the rule's message.
-int CheckBlockRules(const std::string& productName);
+// status host. productName fills the rule's message.
+Admission CheckBlockRules(const std::string& productName);
 
 constexpr std::uint32_t kQuietBoxTimeoutMs = 60000;
 

@@ -113,14 +113,14 @@ using app::RunPlan;
 constexpr const char* kNtFamilyName = "/Windows 2000/Windows XP/Windows 2003";
 
 // Tells the user (unless quiet) and the status host that the platform is refused.
-int RefusePlatform(const std::string& text) {
+Admission RefusePlatform(const std::string& text) {
   app::WriteSetupLog("CheckPlatform - refused: %s", text);
   if (!Plan().quiet()) app::InformUser("CheckPlatform", text, os::kMbOk | os::kMbIconError);
   ReportFailure(text);
-  return 0;
+  return Admission::kRefused;
 }
 
-int RefusePlatformNamed(const std::string& name) {
+Admission RefusePlatformNamed(const std::string& name) {
   return RefusePlatform(GetMessageText(app::kMsgPlatformRefused) + " " + name);
 }
 
@@ -133,18 +133,19 @@ bool ListsNtFamily(const std::string& listed) {
 }
 
 // Admits the machine when the medium's SystemVersion list names its platform.
-int CheckPlatform(const std::string& productName) {
+Admission CheckPlatform(const std::string& productName) {
   os::System& sys = os::sys();
   const RunPlan& c = Plan();
   std::string listed = sys.ProfileString(c.setupInfPath, app::kSectionSetup, app::kKeySystemVersion,
                                          "", fw::kPathBuffer);
-  if (listed.empty()) return 1;
+  if (listed.empty()) return Admission::kAdmitted;
   auto lists = [&listed](const char* token) { return fw::Contains(listed, token); };
 
   os::OsVersion version = sys.Version();
   if (version.platformId == os::kPlatformWindows)
-    return lists(app::kPlatformWin9x) ? 1 : RefusePlatformNamed(app::kPlatformWin9x);
-  if (version.platformId != os::kPlatformNt) return 0;
+    return lists(app::kPlatformWin9x) ? Admission::kAdmitted
+                                      : RefusePlatformNamed(app::kPlatformWin9x);
+  if (version.platformId != os::kPlatformNt) return Admission::kRefused;
 
   int processor = checks::GetProcessorClass();
   // NT 6.0 and later: the refusal names the Windows that runs (Windows 11 is no "Vista").
@@ -164,7 +165,7 @@ int CheckPlatform(const std::string& productName) {
 
   os::OsVersion extended = sys.Version();
   if (extended.extendedQueryWorks && (extended.major != 4 || extended.servicePackMajor >= 6))
-    return 1;
+    return Admission::kAdmitted;
   return RefusePlatform(fw::FormatText(GetMessageText(app::kMsgServicePackRefused), {productName}));
 }
 

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "checks/admission.h"
+
 namespace checks {
 
 // Admits the machine when the medium's SystemVersion list names its platform (no list:
 // every platform); otherwise tells the user (unless quiet) and the status host, and
-// answers 0. productName fills the refusal of an NT 4.0 before Service Pack 6.
-int CheckPlatform(const std::string& productName);
+// refuses. productName fills the refusal of an NT 4.0 before Service Pack 6.
+Admission CheckPlatform(const std::string& productName);
 
 // Whether a SystemVersion list lets NT systems past the family check: it holds a token of
 // medium/medium.h's table that admits the NT family (case-sensitively, anywhere in the text).

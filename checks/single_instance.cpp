@@ -10,15 +10,16 @@
 
 namespace checks {
 
-int CheckSingleInstance(const std::string& guardName, const std::string& displayName,
-                        os::Handle* instanceMutex) {
+Admission CheckSingleInstance(const std::string& guardName, const std::string& displayName,
+                              os::Handle* instanceMutex) {
   os::System& sys = os::sys();
   const app::RunPlan& c = app::Plan();
   const std::string& name = guardName;
-  if (name.empty()) return 0;
+  if (name.empty()) return Admission::kAdmitted;
   os::Handle& mutex = *instanceMutex;
   mutex = sys.CreateMutex(name, true);
-  if (mutex != 0 && sys.WaitForSingleObject(mutex, 0) == os::kWaitObject0) return 0;
+  if (mutex != 0 && sys.WaitForSingleObject(mutex, 0) == os::kWaitObject0)
+    return Admission::kAdmitted;
   if (mutex != 0) {
     sys.CloseHandle(mutex);
     mutex = 0;
@@ -37,7 +38,7 @@ int CheckSingleInstance(const std::string& guardName, const std::string& display
     text = fw::FormatText(app::CatalogueLineBreaks(text), {displayName});
     if (!text.empty()) app::InformUser("CheckSingleInstance", text, os::kMbOk);
   }
-  return 1;
+  return Admission::kRefused;
 }
 
 }  // namespace checks

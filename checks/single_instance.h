@@ -3,15 +3,16 @@
 
 #include <string>
 
+#include "checks/admission.h"
 #include "os/system.h"
 
 namespace checks {
 
 // Claims the mutex named `guardName`, the product's name as the catalogue holds it (none:
-// nothing is guarded), and keeps it in *instanceMutex for the rest of the run. Non-zero when
+// nothing is guarded), and keeps it in *instanceMutex for the rest of the run. Refused when
 // another setup of the product holds it; the user is told, with the product's display
 // name, unless the run is quiet.
-int CheckSingleInstance(const std::string& guardName, const std::string& displayName,
-                        os::Handle* instanceMutex);
+Admission CheckSingleInstance(const std::string& guardName, const std::string& displayName,
+                              os::Handle* instanceMutex);
 
 }  // namespace checks

@@ -1,4 +1,4 @@
-// The codes and levels of the status messages (cls/remote_mailslot.h) and the names a
+// The codes and levels of the status messages (cls/status_message.h) and the names a
 // person watching reads for them. The values are the master setup's: add new ones at the
 // end, never renumber or reuse one.
 #pragma once

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "fw/paths.h"
 #include "install/process_runner.h"
-#include "os/sim/sim_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static os::ScopedSimMachine* sim = [] {
-    auto* machine = new os::ScopedSimMachine;
+  static fuzz::ScopedFuzzMachine* sim = [] {
+    auto* machine = new fuzz::ScopedFuzzMachine;
     (*machine)->SetModuleFileName("D:\\media\\setup.exe");
     (*machine)->MakeDirectory("C:\\cur");
     return machine;

@@ -7,7 +7,7 @@
 #include "core/catalogue.h"
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
-#include "os/sim/sim_machine.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "ui/language_dialog.h"
 
 namespace {
@@ -17,10 +17,10 @@ constexpr const char* kOther = "D:\\other.ini";
 
 // The medium's folders and an empty catalogue, made once; each input starts from them and
 // puts them back after it, so that writing the catalogue only replaces its bytes.
-os::SimMachine& Machine() {
-  static os::ScopedSimMachine* sim = nullptr;
+fuzz::FuzzMachine& Machine() {
+  static fuzz::ScopedFuzzMachine* sim = nullptr;
   if (sim == nullptr) {
-    sim = new os::ScopedSimMachine;
+    sim = new fuzz::ScopedFuzzMachine;
     (*sim)->SetModuleFileName("D:\\setup.exe");
     for (const char* folder : {"D:\\1033", "D:\\1031", "D:\\1041", "D:\\a b", "D:\\x\\qn"})
       (*sim)->MakeDirectory(folder);
@@ -34,7 +34,7 @@ os::SimMachine& Machine() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  os::SimMachine* sim = &Machine();
+  fuzz::FuzzMachine* sim = &Machine();
   sim->WriteFileText(kCatalogue, std::string(reinterpret_cast<const char*>(data), size));
   app::ResetContext();
   app::Ctx().setupDir = "D:\\";

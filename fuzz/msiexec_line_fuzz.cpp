@@ -8,8 +8,8 @@
 
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "install/msiexec_command.h"
-#include "os/sim/sim_machine.h"
 #include "tools/setupsim/simulated_installer.h"
 
 namespace {
@@ -27,7 +27,7 @@ bool QuotesBalanced(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static os::ScopedSimMachine* sim = new os::ScopedSimMachine;
+  static fuzz::ScopedFuzzMachine* sim = new fuzz::ScopedFuzzMachine;
   (void)sim;
   std::vector<std::string> parts = fuzz::Split(data, size, 6);
   const std::string& user = parts[3];

@@ -8,9 +8,9 @@
 #include "app/setup_app.h"
 #include "core/setup_context.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "fw/text.h"
 #include "os/constants.h"
-#include "os/sim/sim_machine.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ namespace {
 // those does not depend on the command line (only whether it gets there does), and writing
 // a log and deleting a file for every input would be most of the target's time. The text a
 // log would get, the command line with its passwords masked, is cmdline_fuzz.cpp's.
-os::SimMachine& Machine() {
-  static os::SimMachine* sim = nullptr;
+fuzz::FuzzMachine& Machine() {
+  static fuzz::FuzzMachine* sim = nullptr;
   if (sim == nullptr) {
-    sim = new os::SimMachine;
+    sim = new fuzz::FuzzMachine;
     sim->SetModuleFileName("D:\\setup.exe");
     sim->WriteFileText("D:\\setup.inf", "[Setup]\r\n");
     sim->WriteFileText("C:\\m\\setup.icf", "[Install]\r\n");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "os/sim/profile_text.h"
-#include "os/sim/sim_machine.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ std::optional<std::string> FromSections(const std::vector<os::sim::ProfileSectio
 }
 
 // One machine per code page, made once: changing a machine's code page re-keys its files.
-os::SimMachine& MachineFor(std::uint32_t codePage) {
-  static os::SimMachine* machines[2] = {nullptr, nullptr};
-  os::SimMachine*& sim = machines[codePage == 932 ? 1 : 0];
+fuzz::FuzzMachine& MachineFor(std::uint32_t codePage) {
+  static fuzz::FuzzMachine* machines[2] = {nullptr, nullptr};
+  fuzz::FuzzMachine*& sim = machines[codePage == 932 ? 1 : 0];
   if (sim == nullptr) {
-    sim = new os::SimMachine;
+    sim = new fuzz::FuzzMachine;
     sim->SetCodePage(codePage);
   }
   return *sim;
@@ -54,7 +54,7 @@ os::SimMachine& MachineFor(std::uint32_t codePage) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::uint32_t codePage = size > 0 && (data[0] & 1) ? 932 : 1252;
-  os::SimMachine* sim = &MachineFor(codePage);
+  fuzz::FuzzMachine* sim = &MachineFor(codePage);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   sim->WriteFileText(kIni, bytes);
   std::string section = "Setup", key = "LogFile";

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "fw/application.h"
-#include "os/sim/sim_machine.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A machine per code page, made once: the skipping asks the system for lead bytes only.
 void UseCodePage(std::uint32_t codePage) {
-  static os::SimMachine* machines[2] = {nullptr, nullptr};
-  os::SimMachine*& sim = machines[codePage == 932 ? 1 : 0];
+  static fuzz::FuzzMachine* machines[2] = {nullptr, nullptr};
+  fuzz::FuzzMachine*& sim = machines[codePage == 932 ? 1 : 0];
   if (sim == nullptr) {
-    sim = new os::SimMachine;
+    sim = new fuzz::FuzzMachine;
     sim->SetCodePage(codePage);
   }
   os::SetSystem(sim);

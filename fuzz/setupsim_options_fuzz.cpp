@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "os/system.h"
 #include "os/ui_port.h"
 #include "tools/setupsim/machine_setup.h"
-#include "tools/setupsim/plan_machine.h"
+#include "tools/setupsim/plan_port.h"
 #include "tools/setupsim/scenario.h"
 
 namespace {
@@ -30,13 +31,19 @@ const std::string& EmptyMedium() {
 // One machine, made once and put back after each input: making a machine costs several
 // times what setting one up does, and an input that leaves the folders and keys it made
 // allocated would be run again by libFuzzer to look for a leak.
-setupsim::PlanMachine& Machine() {
-  static setupsim::PlanMachine* machine = nullptr;
+fuzz::FuzzMachine& Machine() {
+  static fuzz::FuzzMachine* machine = nullptr;
   if (machine == nullptr) {
-    machine = new setupsim::PlanMachine;
+    machine = new fuzz::FuzzMachine;
     machine->Checkpoint();
   }
   return *machine;
+}
+
+// setupsim's port over that machine.
+setupsim::PlanPort& Port() {
+  static setupsim::PlanPort* port = new setupsim::PlanPort(Machine());
+  return *port;
 }
 
 }  // namespace
@@ -52,17 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::Require(!scenario->mediumFolder.empty());
   scenario->mediumFolder = EmptyMedium();
-  setupsim::PlanMachine& machine = Machine();
+  setupsim::PlanPort& port = Port();
   std::string prepareError;
-  // setupsim makes the machine the launcher's ports before setting it up (the name of the
-  // guard against a second setup is read through them), and so does this.
-  os::SetSystem(&machine);
-  os::SetUi(&machine);
-  const bool prepared = setupsim::PrepareMachine(*scenario, machine, &prepareError);
+  // setupsim makes its port the launcher's ports before setting the machine up (the name of
+  // the guard against a second setup is read through them), and so does this.
+  os::SetSystem(&port);
+  os::SetUi(&port);
+  const bool prepared = setupsim::PrepareMachine(*scenario, port, &prepareError);
   os::SetSystem(nullptr);
   os::SetUi(nullptr);
-  machine.Reset();
-  machine.ClearEvents();
+  Machine().Reset();
+  port.ClearEvents();
   // What the parse cannot judge alone (a program's path, paths that do not fit together)
   // is refused here, and says why.
   fuzz::Require(prepared || !prepareError.empty());

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 #include "fuzz/fuzz_input.h"
-#include "os/sim/sim_machine.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "statusmon/collected.h"
 #include "statusmon/datagram.h"
 #include "statusmon/json_lines.h"
@@ -20,7 +21,7 @@ namespace {
 
 void CheckCut(const statusmon::Datagram& d) {
   if (d.kind != statusmon::DatagramKind::kStatus) return;
-  static os::ScopedSimMachine* sim = new os::ScopedSimMachine;
+  static fuzz::ScopedFuzzMachine* sim = new fuzz::ScopedFuzzMachine;
   for (std::uint32_t codePage : {1252u, 932u}) {
     (*sim)->SetCodePage(codePage);
     const std::string cut = cls::EncodeStatusToFit(d.message, cls::kRemoteMessageBytes);

@@ -6,8 +6,8 @@
 
 #include "core/setup_log.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "fw/paths.h"
-#include "os/sim/sim_machine.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ std::size_t ReferenceLength(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static os::ScopedSimMachine* sim = [] {
-    auto* machine = new os::ScopedSimMachine;
+  static fuzz::ScopedFuzzMachine* sim = [] {
+    auto* machine = new fuzz::ScopedFuzzMachine;
     (*machine)->SetCodePage(932);
     return machine;
   }();

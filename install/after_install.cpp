@@ -168,14 +168,10 @@ void RegisterMsiServerIfMissing() {
   if (KeyOpens(kMsiServerKey, os::kKeyRead)) return;
   if (!cls::IsMsiVersionOK(0)) return;
   std::string systemDir = fw::CutToBuffer(sys.SystemDirectory(), fw::kPathBuffer);
-  os::ProcessStart start;
-  start.applicationName = SystemProgramPath("Msiexec.exe");
-  start.commandLine = RegistrationCommandLine(systemDir);
-  start.workDir = systemDir;
-  start.inheritHandles = true;
-  start.creationFlags = os::kDetachedProcess;
+  const DetachedStart registration{SystemProgramPath("Msiexec.exe"),
+                                   RegistrationCommandLine(systemDir), systemDir};
   // A registration that hangs is not awaited beyond a minute.
-  if (!fw::RunAndWait(start, fw::Wait::AtMost(60000), nullptr)) return;
+  if (!StartDetached(registration, fw::Wait::AtMost(60000))) return;
   sys.Sleep(2000);
 }
 

@@ -84,13 +84,8 @@ std::uint32_t InstallWorker(void*) {
     app::RecordEnding(app::Ending::kCommandLineTooLong);
   } else {
     app::WriteSetupLog("InstallWorker - starting %s", app::MaskSecrets(commandLine));
-    os::ProcessStart start;
-    start.applicationName = SystemProgramPath("msiexec.exe");
-    start.commandLine = commandLine;
-    start.inheritHandles = true;
-    start.creationFlags = os::kDetachedProcess;
-    start.workDir = c.setupDir;
-    started = fw::RunAndWait(start, fw::Wait::UntilEnd(), &run.resultCode, [] {
+    const DetachedStart installer{SystemProgramPath("msiexec.exe"), commandLine, c.setupDir};
+    started = StartDetached(installer, fw::Wait::UntilEnd(), &run.resultCode, [] {
       app::RecordEnding(app::Ending::kInstallerRan);
       app::ReportToHost(cls::kStatusInstallerStarted, cls::kLevelProgress, app::HostForm::kShort);
     });

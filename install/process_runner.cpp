@@ -41,7 +41,7 @@ void CloseWaitBox(os::Handle box) {
 }
 
 int Run(const std::string& command, const std::optional<std::string>& directory,
-        bool useProgramFolder, bool inherit, std::uint32_t flags, const std::string& message,
+        bool useProgramFolder, bool inherit, std::uint32_t moreFlags, const std::string& message,
         const char* caller) {
   ResolvedCommand resolved;
   bool started = false;
@@ -54,17 +54,17 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
       ((program = app::HoldTrustedUnlessMissing("the program", resolved.program, &missing))
            .Passes() ||
        missing)) {
-    os::ProcessStart start;
+    DetachedStart start;
     // Started by its full path: a blank in the medium's path must not make Windows try
     // "C:\Users\Public\Downloads\Sample.exe" for "...\Downloads\Sample Medium\x.exe".
-    start.applicationName = resolved.program;
+    start.program = resolved.program;
     start.commandLine = resolved.commandLine;
-    start.workDir =
+    start.folder =
         useProgramFolder ? std::optional<std::string>(resolved.programFolder) : directory;
     start.inheritHandles = inherit;
-    start.creationFlags = flags;
-    started = fw::RunAndWait(start, fw::Wait::ServingMessages(), nullptr,
-                             [&] { box = OpenWaitBox(message); });
+    start.moreFlags = moreFlags;
+    started = StartDetached(start, fw::Wait::ServingMessages(), nullptr,
+                            [&] { box = OpenWaitBox(message); });
   }
   if (!started) {
     app::WriteSetupLog(std::string(caller) + " - Failed to launch %s", command);
@@ -76,14 +76,25 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
 
 }  // namespace
 
+bool StartDetached(const DetachedStart& program, fw::Wait wait, std::uint32_t* exitCode,
+                   const std::function<void()>& started) {
+  os::ProcessStart start;
+  start.applicationName = program.program;
+  start.commandLine = program.commandLine;
+  start.workDir = program.folder;
+  start.inheritHandles = program.inheritHandles;
+  start.creationFlags = program.moreFlags | os::kDetachedProcess;
+  return fw::RunAndWait(start, wait, exitCode, started);
+}
+
 int RunCommandAndWait(std::string command, std::string message) {
-  return Run(command, std::nullopt, true, true, os::kDetachedProcess, message, "RunCommandAndWait");
+  return Run(command, std::nullopt, true, true, 0, message, "RunCommandAndWait");
 }
 
 int RunCommandInDirAndWait(std::string command, const std::string* directory, std::string message) {
   std::optional<std::string> dir;
   if (directory != nullptr) dir = *directory;
-  return Run(command, dir, false, false, os::kNormalPriorityClass | os::kDetachedProcess, message,
+  return Run(command, dir, false, false, os::kNormalPriorityClass, message,
              "RunCommandInDirAndWait");
 }
 

@@ -60,15 +60,10 @@ ComponentPath ResolveComponent(const std::string& name) {
 bool RunComponentSetup(const std::string& program, const std::string& commandLine,
                        const std::string& folder, cls::StatusCode startedStatus,
                        std::uint32_t* exitCode) {
-  os::ProcessStart start;
-  start.applicationName = program;
-  start.commandLine = commandLine;
-  start.workDir = folder;
-  start.inheritHandles = true;
-  start.creationFlags = os::kDetachedProcess;
-  return fw::RunAndWait(start, fw::Wait::UntilEnd(), exitCode, [startedStatus] {
-    app::ReportToHost(startedStatus, cls::kLevelProgress, app::HostForm::kShort);
-  });
+  return StartDetached(
+      {program, commandLine, folder}, fw::Wait::UntilEnd(), exitCode, [startedStatus] {
+        app::ReportToHost(startedStatus, cls::kLevelProgress, app::HostForm::kShort);
+      });
 }
 
 // Asks Windows to restart. A request Windows takes is remembered: the exit code then tells

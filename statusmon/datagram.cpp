@@ -6,9 +6,6 @@ namespace statusmon {
 
 namespace {
 
-constexpr char kMarker[] = "SETUPSTATUS";
-constexpr std::size_t kStatusFields = 11;
-
 // The bytes that no text holds but NUL: the control characters other than the tab, and DEL.
 constexpr char kNotText[] =
     "\x01\x02\x03\x04\x05\x06\x07\x08\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15"
@@ -27,8 +24,6 @@ bool HasFewerTabs(const std::string& data, std::size_t most) {
   return tabs < most;
 }
 
-bool KnownForm(char form) { return form == 'S' || form == 'T' || form == 'P' || form == 'H'; }
-
 }  // namespace
 
 Datagram ReadDatagram(const std::string& data) {
@@ -39,9 +34,10 @@ Datagram ReadDatagram(const std::string& data) {
   } else if (!IsText(data)) {
     d.kind = DatagramKind::kNotText;
   } else if (std::optional<cls::StatusMessage> m = cls::DecodeStatus(data)) {
-    d.kind = KnownForm(m->form) ? DatagramKind::kStatus : DatagramKind::kUnknownForm;
+    d.kind = cls::IsKnownStatusForm(m->form) ? DatagramKind::kStatus : DatagramKind::kUnknownForm;
     if (d.kind == DatagramKind::kStatus) d.message = std::move(*m);
-  } else if (data.rfind(kMarker, 0) == 0 && HasFewerTabs(data, kStatusFields - 1)) {
+  } else if (data.rfind(cls::kStatusMarker, 0) == 0 &&
+             HasFewerTabs(data, cls::kStatusFieldsLayout1 - 1)) {
     d.kind = DatagramKind::kCut;
   } else {
     d.kind = DatagramKind::kNotStatus;

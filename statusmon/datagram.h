@@ -1,6 +1,6 @@
 // What arrives on the status mailslot, read without trusting it: any computer of the domain
 // may write to the slot, any bytes of any length. A datagram is a status message of the
-// layout in cls/remote_mailslot.h, or it is kept only as a short, printable excerpt with the
+// layout in cls/status_message.h, or it is kept only as a short, printable excerpt with the
 // reason it is not one.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 
 namespace statusmon {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cls/remote_mailslot.h"
+#include "cls/status_udp.h"
 #include "os/system.h"
 #include "statusmon/status_table.h"
 

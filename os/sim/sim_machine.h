@@ -31,6 +31,10 @@
 #include "os/system.h"
 #include "os/ui_port.h"
 
+namespace fuzz {
+class FuzzMachine;
+}
+
 namespace os {
 
 class SimMachine;
@@ -311,15 +315,6 @@ class SimMachine : public System, public UiPort {
   // StartThread the throw ends the thread with that code).
   std::optional<std::uint32_t> ExitProcessCode() const;
 
-  // Checkpoint saves the whole machine (facts, files, registry, environment, clock,
-  // records, queued answers); Reset puts it back as saved, however the code run since
-  // changed it. A fuzz target configures a machine once, takes a checkpoint and resets per
-  // input: the reset copies only what changed, so it costs little. Both are for a machine
-  // at rest: a checkpoint with an open handle, registry key, library or window, or a thread
-  // still waiting, throws std::logic_error, as does Reset without a checkpoint.
-  void Checkpoint();
-  void Reset();
-
   // --- System ---------------------------------------------------------------------------
   std::uint32_t LastError() override;
   void SetLastError(std::uint32_t code) override;
@@ -458,6 +453,11 @@ class SimMachine : public System, public UiPort {
 
   struct State;
   std::unique_ptr<State> state_;
+
+  // The one seam of the fuzzing layer (fuzz/support/fuzz_machine.h), which alone reads this
+  // state besides the machine: it saves it and puts it back between a target's inputs, and
+  // keeps what its profile reads found while the files' names stay as they were.
+  friend class ::fuzz::FuzzMachine;
 };
 
 // Installs a simulated machine as both ports for the life of the object.

@@ -335,6 +335,18 @@ void DerivedDelete(SimState& s, const std::string& keyPath, const std::string& n
 
 namespace sim {
 
+RegNode& RegNode::operator=(const RegNode& other) {
+  if (this == &other) return *this;
+  name = other.name;
+  values = other.values;
+  acl = other.acl;
+  aclUnreadable = other.aclUnreadable;
+  subkeys.clear();
+  for (const auto& [key, child] : other.subkeys)
+    subkeys.emplace_hint(subkeys.end(), key, std::make_unique<RegNode>(*child));
+  return *this;
+}
+
 void ConfigSetValue(SimState& s, const std::string& keyPath, const std::string& name,
                     std::uint32_t type, const std::string& data) {
   SetValueOn(s, ConfigKey(s, keyPath, true), name, type, data);

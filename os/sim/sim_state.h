@@ -236,8 +236,9 @@ struct EnvEntry {
 };
 
 // --- The state ------------------------------------------------------------------------
-// Everything a checkpoint saves and a reset puts back (os/sim/sim_reset.cpp): the facts,
-// files, registry, environment, objects and records. Threads, waits and the lock are not.
+// What the machine holds: the facts, files, registry, environment, objects and records,
+// apart from the threads, waits and lock of SimState (so that the whole of it can be
+// copied, as the fuzzing layer's checkpoint does).
 struct SimData {
   bool threadStartFails = false;
 
@@ -265,7 +266,8 @@ struct SimData {
   // Files.
   std::map<std::string, std::shared_ptr<FileNode>> files;  // by folded full path
   // Changed (FilesChanged) whenever a name is added to or taken from `files`, so that a
-  // file found by name may be kept until then; no two states ever share a value.
+  // layer that keeps a file it found by name (the fuzzing layer's profile reads) knows when
+  // to look again; no two states ever share a value.
   std::uint64_t filesRevision = 0;
   std::string currentDir = "C:\\";
   ProcessUser user{kSimUserSid, true};
@@ -332,8 +334,6 @@ struct SimData {
   std::optional<std::uint32_t> exitProcessCode;
 };
 
-struct SimSnapshot;
-
 struct SimState : SimData {
   SimMachine* machine = nullptr;
   mutable std::mutex mu;
@@ -345,8 +345,6 @@ struct SimState : SimData {
   std::map<std::thread::id, ThreadRec*> threadById;
   std::list<Waiter*> waiters;
   std::uint32_t nextThreadId = 0x100;
-
-  std::shared_ptr<const SimSnapshot> checkpoint;  // what Reset puts back
 
   // The swap a test arms (SetSwapHook): due once the launcher has checked `swapKey`, run
   // before its next call that touches files.
@@ -446,6 +444,18 @@ std::optional<std::string> SearchFile(SimState& s, const std::string& name,
                                       const std::string& defaultExtension, bool dllOrder,
                                       std::uint32_t* error);
 std::string FolderOf(const std::string& path);
+
+// --- Profiles (locked) ----------------------------------------------------------------
+// The file or folder a profile name names, or nullptr: a name without a folder or drive is
+// the Windows folder's file, any other is made full against the current folder.
+const FileNode* FindProfileFile(const SimState& s, const std::string& file);
+// Whether a profile name names the same file whatever the current folder (a bare name or a
+// path from a drive's root).
+bool IsFixedProfileName(const std::string& file);
+// What GetPrivateProfileString answers for a value found (nullopt: none, the default is
+// answered), in a buffer of bufferSize bytes (more than 0).
+std::string ProfileAnswer(const std::optional<std::string>& value, const std::string& defaultValue,
+                          std::size_t bufferSize);
 
 // --- Environment (locked) -------------------------------------------------------------
 std::optional<std::string> GetEnv(const SimState& s, const std::string& name);

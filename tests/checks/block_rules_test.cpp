@@ -10,7 +10,10 @@
 
 namespace {
 
+using checks::Admission;
 using testing_support::LauncherTest;
+constexpr Admission kAdmitted = Admission::kAdmitted;
+constexpr Admission kRefused = Admission::kRefused;
 
 constexpr const char* kCatalogue =
     "[1033]\n"
@@ -53,15 +56,14 @@ class BlockRulesTest : public LauncherTest {
  protected:
   BlockRulesTest() { SetupRes(kCatalogue); }
 
-  int Check(const std::string& rules, const std::vector<Value>& values) {
+  Admission Check(const std::string& rules, const std::vector<Value>& values) {
     SetupInf("[Upgrade]\n" + rules);
     for (const Value& v : values) sim->SetRegValue(v.key, v.name, os::kRegBinary, v.data);
     UseMediumPaths();
     app::Ctx().language = "1033";
     app::CSetupApp theApp;
-    theApp.m_strProductName = kProduct;
     theApp.m_pszAppName = "Install Backup Agent";
-    return theApp.CheckBlockRules();
+    return checks::CheckBlockRules(kProduct);
   }
 };
 
@@ -164,7 +166,7 @@ TEST_F(BlockRulesTest, RulesAgainstTheRegistry) {
     sim->DeleteRegKeyTree(kKeyA);
     sim->DeleteRegKeyTree(kKeyB);
     std::size_t before = sim->MessageBoxes().size();
-    EXPECT_EQ(Check(t.rules, t.values), t.message ? 0 : 1);
+    EXPECT_EQ(Check(t.rules, t.values), t.message ? kRefused : kAdmitted);
     std::vector<os::SimMessageBox> boxes(sim->MessageBoxes().begin() + before,
                                          sim->MessageBoxes().end());
     bool shown = t.message != nullptr && *t.message != '\0';
@@ -203,7 +205,8 @@ TEST_F(BlockRulesTest, MasterSetupGetsTheMessageAsStatusOthersSeeTheBox) {
     c.masterHost = "MASTERPC";
     c.productCode = "ZODIDEZ";
     std::size_t boxesBefore = sim->MessageBoxes().size(), statusesBefore = Statuses().size();
-    EXPECT_EQ(Check(Rule(0, "5", "11.0", "BLOCKED"), {{kKeyA, "1", Record(11, 0, 300, 5)}}), 0);
+    EXPECT_EQ(Check(Rule(0, "5", "11.0", "BLOCKED"), {{kKeyA, "1", Record(11, 0, 300, 5)}}),
+              kRefused);
     ASSERT_EQ(sim->MessageBoxes().size() - boxesBefore, m.box ? 1u : 0u);
     if (m.box) EXPECT_EQ(sim->MessageBoxes().back().timeoutMs, m.boxTimeoutMs);
     std::vector<cls::StatusMessage> statuses = Statuses();

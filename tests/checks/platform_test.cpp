@@ -10,7 +10,10 @@
 
 namespace {
 
+using checks::Admission;
 using testing_support::LauncherTest;
+constexpr Admission kAdmitted = Admission::kAdmitted;
+constexpr Admission kRefused = Admission::kRefused;
 
 constexpr const char* kCatalogue =
     "[1033]\n"
@@ -124,7 +127,7 @@ class PlatformTest : public LauncherTest {
   }
 
   // Runs the check once: interactive with a status host, or quiet for a master setup.
-  int Check(const std::string& systemVersion, bool quiet) {
+  Admission Check(const std::string& systemVersion, bool quiet) {
     SetupInf("[Setup]\nSystemVersion=" + systemVersion + "\n");
     app::ResetContext();
     UseMediumPaths();
@@ -139,9 +142,8 @@ class PlatformTest : public LauncherTest {
     boxesBefore_ = sim->MessageBoxes().size();
     statusesBefore_ = Statuses().size();
     app::CSetupApp theApp;
-    theApp.m_strProductName = kProduct;
     theApp.m_pszAppName = kTitle;
-    return theApp.CheckPlatform();
+    return checks::CheckPlatform(kProduct);
   }
   std::vector<os::SimMessageBox> NewBoxes() {
     return {sim->MessageBoxes().begin() + boxesBefore_, sim->MessageBoxes().end()};
@@ -163,7 +165,7 @@ TEST_F(PlatformTest, EveryPlatformAgainstEveryListedToken) {
         SCOPED_TRACE(std::string(p.name) + " / SystemVersion=\"" + kSystemVersions[i] + "\"" +
                      (quiet ? " / quiet master setup" : " / interactive"));
         Answer expected = p.answers[i];
-        EXPECT_EQ(Check(kSystemVersions[i], quiet), expected == kOk ? 1 : 0);
+        EXPECT_EQ(Check(kSystemVersions[i], quiet), expected == kOk ? kAdmitted : kRefused);
         std::vector<os::SimMessageBox> boxes = NewBoxes();
         std::vector<cls::StatusMessage> statuses = NewStatuses();
         if (expected == kOk) {
@@ -196,11 +198,11 @@ TEST_F(PlatformTest, UnknownPlatformIdIsRefusedSilently) {
   win32s.platformId = os::kPlatformWin32s;
   sim->SetVersion(win32s);
   for (bool quiet : {false, true}) {
-    EXPECT_EQ(Check("Winnt Win9x/ME", quiet), 0);
+    EXPECT_EQ(Check("Winnt Win9x/ME", quiet), kRefused);
     EXPECT_TRUE(NewBoxes().empty());
     EXPECT_TRUE(NewStatuses().empty());
   }
-  EXPECT_EQ(Check("", false), 1);  // no list: no restriction at all
+  EXPECT_EQ(Check("", false), kAdmitted);  // no list: no restriction at all
 }
 
 TEST_F(PlatformTest, ProcessorClassFromTheFirstProcessorsIdentifier) {

@@ -5,6 +5,8 @@
 #include "cls/msi_version.h"
 #include "cls/remote_mailslot.h"
 #include "cls/setup_icf.h"
+#include "cls/status_message.h"
+#include "cls/status_udp.h"
 #include "os/sim/sim_machine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "app/setup_app.h"
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 #include "core/setup_context.h"
 #include "os/sim/sim_machine.h"
 

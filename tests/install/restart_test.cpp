@@ -4,7 +4,7 @@
 
 #include "app/setup_app.h"
 #include "cls/kelm_registry.h"
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 #include "os/constants.h"
 #include "tests/support/launcher_fixture.h"
 

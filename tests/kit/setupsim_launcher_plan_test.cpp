@@ -30,19 +30,21 @@ std::vector<std::string> SampleMedia() {
 
 std::string Lines(const std::vector<app::PlanField>& plan) {
   std::string text;
-  for (const app::PlanField& field : plan) text += std::string(field.name) + ": " + field.value + "\n";
+  for (const app::PlanField& field : plan)
+    text += std::string(field.name) + ": " + field.value + "\n";
   return text;
 }
 
 // The launcher on its own, on the machine setupsim would build for the scenario.
 std::vector<app::PlanField> LaunchersPlan(const setupsim::Scenario& scenario) {
-  setupsim::PlanMachine machine;
+  os::SimMachine machine;
+  setupsim::PlanPort port(machine);
   os::System* system = os::CurrentSystem();
   os::UiPort* ui = os::CurrentUi();
-  os::SetSystem(&machine);
-  os::SetUi(&machine);
+  os::SetSystem(&port);
+  os::SetUi(&port);
   std::string error;
-  EXPECT_TRUE(setupsim::PrepareMachine(scenario, machine, &error)) << error;
+  EXPECT_TRUE(setupsim::PrepareMachine(scenario, port, &error)) << error;
   app::ResetRun();
   try {
     app::CSetupApp launcher;
@@ -94,7 +96,8 @@ TEST(SetupSimLauncherPlanTest, PlanShowsTheRunModeAndWhereStatusesGo) {
       {"/passive", "passive run", "this computer"},
       {"/passive /q", "quiet run", "this computer"},
       {"/qn /rSTATUSHOST", "quiet run", "STATUSHOST"},
-      {"MASTERSETUP=1 PRODNAME=KIT", "master setup", "SIMPC"},  // the master is told on this computer
+      {"MASTERSETUP=1 PRODNAME=KIT", "master setup",
+       "SIMPC"},  // the master is told on this computer
   };
   for (const Case& c : cases) {
     setupsim::Scenario scenario;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "os/sim/sim_machine.h"
+#include "tests/kit/scratch_medium.h"
 #include "tools/setupsim/machine_setup.h"
 #include "tools/setupsim/plan.h"
 #include "tools/setupsim/scenario.h"
@@ -72,6 +73,42 @@ TEST(SetupSimPlanTest, RefusalShowsTheChecksOutcomeAndStartsNothing) {
   ASSERT_EQ(r.steps.size(), 1u);
   EXPECT_NE(r.steps[0].find("Another Kit Agent setup is running."), std::string::npos)
       << r.steps[0];
+}
+
+// A block rule's warning closes itself in a quiet run: the plan shows it as any box, unless
+// no one answered it and it closed itself.
+TEST(SetupSimPlanTest, BlockWarningOfAQuietRunIsAStepUnlessItClosedItself) {
+  kit::ScratchMedium medium;
+  medium.Write("setup.inf",
+               "[Setup]\nProductName=%PRODUCT%\nMSIPKG=agent.msi\nMultiLanguage=0\n"
+               "[Upgrade]\nBlockReg0=SOFTWARE\\Quorvane\\Versions\nBlockSubtype0=5\n"
+               "BlockVer0=11.0\nBlockMsgID0=BLOCKED\n");
+  medium.Write("setupres.ini", "[1033]\nPRODUCT=Kit Agent\nBLOCKED=Version %s is installed.\n");
+  struct Case {
+    std::vector<int> answers;
+    bool shown;
+  } cases[] = {{{}, true}, {{os::kIdTimedOut}, false}};
+  for (const Case& t : cases) {
+    setupsim::Scenario s;
+    s.mediumFolder = medium.folder();
+    s.commandLine = "/q";
+    // A version record: eight bytes, minor, major, the build (low byte first), the subtype.
+    s.registry.push_back({"SOFTWARE\\Quorvane\\Versions", "1", "hex", "",
+                          std::string(8, '\x5A') + std::string("\x00\x0B\x2C\x01\x05", 5)});
+    s.messageBoxAnswers = t.answers;
+    setupsim::PlanReport r = Plan(s);
+    EXPECT_FALSE(r.msiexecCommandLine);
+    ASSERT_EQ(r.checks.size(), 3u);
+    EXPECT_EQ(r.checks[2], "block rules: BLOCKED by BlockReg0=\"SOFTWARE\\Quorvane\\Versions\"");
+    const std::string box =
+        "message box \"Kit Agent\" (warning, OK): \"Version 11.0 is installed.\" -> OK";
+    const std::string status =
+        "status to \\\\.\\mailslot\\SetupStatus: code=26 level=3 "
+        "text=\"Version 11.0 is installed.\" from=SIMPC";
+    const std::vector<std::string> steps =
+        t.shown ? std::vector<std::string>{box, status} : std::vector<std::string>{status};
+    EXPECT_EQ(r.steps, steps);
+  }
 }
 
 TEST(SetupSimPlanTest, PlatformRefusalTellsTheUserWhy) {

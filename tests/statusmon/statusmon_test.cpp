@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
+#include "cls/status_udp.h"
 #include "os/sim/sim_machine.h"
 #include "statusmon/collected.h"
 #include "statusmon/datagram.h"

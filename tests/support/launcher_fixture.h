@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cls/remote_mailslot.h"
+#include "cls/status_message.h"
 #include "core/setup_context.h"
 #include "os/sim/sim_machine.h"
 

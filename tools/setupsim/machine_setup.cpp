@@ -84,7 +84,7 @@ bool ReadHostFile(const fs::path& path, std::string* content) {
 
 // Every file and folder of the medium, below `root` on the simulated machine. Programs
 // (.exe) and libraries (.dll) become ones the machine can start and load.
-bool LoadMedium(const Scenario& scenario, PlanMachine& machine, std::string* error) {
+bool LoadMedium(const Scenario& scenario, os::SimMachine& machine, std::string* error) {
   std::error_code ec;
   fs::path top(scenario.mediumFolder);
   if (!fs::is_directory(top, ec)) {
@@ -121,28 +121,13 @@ bool LoadMedium(const Scenario& scenario, PlanMachine& machine, std::string* err
   return true;
 }
 
-void SetRegistry(PlanMachine& machine, const RegistryValue& r) {
+void SetRegistry(os::SimMachine& machine, const RegistryValue& r) {
   if (r.type == "sz") {
     machine.SetRegString(r.keyPath, r.name, r.data);
   } else {
     machine.SetRegValue(r.keyPath, r.name,
                         r.type == "dword" ? 4 /* REG_DWORD */ : 3 /* REG_BINARY */, r.data);
   }
-}
-
-// The product's display name as the single-instance guard will name its mutex.
-std::string GuardName(const Scenario& scenario, PlanMachine& machine) {
-  app::ResetContext();
-  app::SetupContext& c = app::Ctx();
-  c.setupInfPath = scenario.mediumRoot + app::kSetupInfName;
-  c.setupResPath = scenario.mediumRoot + app::kSetupResName;
-  bool multi =
-      machine.os::SimMachine::ProfileInt(c.setupInfPath, app::kSectionSetup, app::kKeyMultiLanguage,
-                                         app::kDefaultMultiLanguage) != 0;
-  c.language = app::StartingLanguage(multi, app::SystemLanguageFromId(scenario.systemLanguage));
-  std::string name = app::ResolveProductName().asRead;
-  app::ResetContext();
-  return name;
 }
 
 }  // namespace
@@ -155,8 +140,9 @@ std::string DescribeSystem(const Scenario& scenario) {
 
 namespace {
 
-bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
+bool SetUpMachine(const Scenario& scenario, PlanPort& port, std::string* error) {
   g_scenario = &scenario;
+  os::SimMachine& machine = port.Machine();
   machine.SetVersion(PresetOf(scenario.os).version);
   if (scenario.processor == "x64") {
     machine.SetProcessorIdentifier("AMD64 Family 15 Model 4 Stepping 1");
@@ -186,9 +172,9 @@ bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* e
   if (auto byPath = scenario.exitCodes.find(Lower(msiexec)); byPath != scenario.exitCodes.end())
     installerCodes["msiexec.exe"] = byPath->second;
   machine.RegisterProgram(
-      msiexec, [installerCodes, &machine](os::SimMachine& m, const os::SimLaunch& l) {
+      msiexec, [installerCodes, &port](os::SimMachine& m, const os::SimLaunch& l) {
         InstallerEnd end = SimulatedInstallerEnd(m, l, installerCodes);
-        machine.NoteProgramEnd("ends with " + std::to_string(end.code) + ": " + end.why);
+        port.NoteProgramEnd("ends with " + std::to_string(end.code) + ": " + end.why);
         return end.code;
       });
   // Programs named by a full path live wherever the scenario puts them; a path the machine
@@ -207,16 +193,16 @@ bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* e
   if (!LoadMedium(scenario, machine, error)) return false;
   for (const RegistryValue& r : scenario.registry) SetRegistry(machine, r);
   if (scenario.productInstalled) {
-    std::string descriptor = machine.os::SimMachine::ProfileString(
-        scenario.mediumRoot + app::kSetupInfName, app::kSectionSetup, app::kKeyProductDescriptor,
-        "", 260);
+    std::string descriptor =
+        machine.ProfileString(scenario.mediumRoot + app::kSetupInfName, app::kSectionSetup,
+                              app::kKeyProductDescriptor, "", 260);
     if (!descriptor.empty()) machine.SetRegString(kProductsKey, descriptor, "1.0");
   }
-  if (scenario.otherSetupRunning) machine.HoldMutexElsewhere(GuardName(scenario, machine));
+  if (scenario.otherSetupRunning) port.GuardHeldElsewhere();
   for (int answer : scenario.messageBoxAnswers) machine.QueueMessageBoxAnswer(answer);
   for (const DialogAnswer& d : scenario.dialogAnswers)
     machine.QueueDialogAnswer(d.answer, d.selection);
-  machine.ClearEvents();
+  port.ClearEvents();
   return true;
 }
 
@@ -224,9 +210,9 @@ bool SetUpMachine(const Scenario& scenario, PlanMachine& machine, std::string* e
 
 // A scenario whose paths the machine cannot hold together (a program where a folder of the
 // medium must be, ...) is refused as a usage error, as an option it cannot hold is.
-bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string* error) {
+bool PrepareMachine(const Scenario& scenario, PlanPort& port, std::string* error) {
   try {
-    return SetUpMachine(scenario, machine, error);
+    return SetUpMachine(scenario, port, error);
   } catch (const std::exception& e) {
     *error = std::string("the scenario's paths do not fit together: ") + e.what();
     return false;

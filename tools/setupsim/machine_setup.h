@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/setupsim/plan_machine.h"
+#include "tools/setupsim/plan_port.h"
 #include "tools/setupsim/scenario.h"
 
 namespace setupsim {
@@ -12,7 +12,7 @@ namespace setupsim {
 // A readable name of the scenario's system, e.g. "Windows XP SP2 (NT 5.1), x86".
 std::string DescribeSystem(const Scenario& scenario);
 
-// False (with `error`) when the medium folder cannot be read.
-bool PrepareMachine(const Scenario& scenario, PlanMachine& machine, std::string* error);
+// Sets up the port's machine. False (with `error`) when the medium folder cannot be read.
+bool PrepareMachine(const Scenario& scenario, PlanPort& port, std::string* error);
 
 }  // namespace setupsim

@@ -11,16 +11,16 @@
 #include "os/system.h"
 #include "tools/setupsim/findings_output.h"
 #include "tools/setupsim/machine_setup.h"
-#include "tools/setupsim/plan_machine.h"
+#include "tools/setupsim/plan_port.h"
 
 namespace setupsim {
 
 namespace {
 
-// The simulated machine is the launcher's two ports for the life of the object.
+// The plan's port is the launcher's two ports for the life of the object.
 class ScopedPort {
  public:
-  explicit ScopedPort(os::SimMachine* port)
+  explicit ScopedPort(PlanPort* port)
       : previous_(os::CurrentSystem()), previousUi_(os::CurrentUi()) {
     os::SetSystem(port);
     os::SetUi(port);
@@ -138,9 +138,10 @@ bool IsProductInstall(const std::string& commandLine) {
 }  // namespace
 
 bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
-  PlanMachine machine;
-  ScopedPort port(&machine);
-  if (!PrepareMachine(scenario, machine, error)) return false;
+  os::SimMachine machine;
+  PlanPort plan(machine);
+  ScopedPort port(&plan);
+  if (!PrepareMachine(scenario, plan, error)) return false;
 
   app::ResetContext();
   try {
@@ -157,7 +158,7 @@ bool RunPlan(const Scenario& scenario, PlanReport* report, std::string* error) {
 
   const app::RunPlan& c = app::Plan();
   report->plan = app::PlanFields(c);
-  std::vector<PlanEvent> events = machine.Events();
+  std::vector<PlanEvent> events = plan.Events();
   report->checks = Checks(events);
   for (const PlanEvent& e : events) {
     if (e.kind == PlanEvent::kRead || e.kind == PlanEvent::kMutex) continue;

@@ -1,21 +1,26 @@
-// The machine's checkpoint and reset, which the fuzz targets use between inputs.
+// The fuzzing layer's machine: its checkpoint and reset, which the fuzz targets use between
+// inputs, and its profile reads, which must answer as the tests' machine does.
+#include "fuzz/support/fuzz_machine.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "os/constants.h"
-#include "os/sim/sim_machine.h"
+#include "tests/os/sim/sim_profile_cases.h"
 
 namespace {
 
 using namespace std::string_literals;
-using os::SimMachine;
+using fuzz::FuzzMachine;
+
+INSTANTIATE_TYPED_TEST_SUITE_P(FuzzMachine, SimProfile, ::testing::Types<fuzz::FuzzMachine>);
 
 constexpr const char* kInf = "D:\\setup.inf";
 
 // Changes every part of the machine a launcher run can change.
-void ChangeEverything(SimMachine& m) {
+void ChangeEverything(FuzzMachine& m) {
   m.WriteFileText(kInf, "[Setup]\r\nchanged\r\n");
   m.WriteFileText("C:\\TEMP\\new\\log.txt", "added");
   EXPECT_TRUE(m.DeleteFile("D:\\setup.exe"));
@@ -32,8 +37,8 @@ void ChangeEverything(SimMachine& m) {
   EXPECT_NE(m.OpenFile(kInf, os::kGenericWrite, 0, os::kOpenExisting), 0u);
 }
 
-TEST(SimReset, PutsBackWhatARunChanged) {
-  SimMachine m;
+TEST(FuzzMachineReset, PutsBackWhatARunChanged) {
+  FuzzMachine m;
   m.WriteFileText(kInf, "[Setup]\r\nLogFile=setup.log\r\n");
   m.SetRegString("SOFTWARE\\Product", "Version", "1.0");
   ASSERT_TRUE(m.SetEnvironmentVariable("PRODUCT", "one"));
@@ -59,8 +64,8 @@ TEST(SimReset, PutsBackWhatARunChanged) {
   EXPECT_EQ(m.MessageBox(0, "Continue?", "Setup", os::kMbYesNo), os::kIdYes);  // queued again
 }
 
-TEST(SimReset, NamesOfOneFileStayOneFile) {
-  SimMachine m;
+TEST(FuzzMachineReset, NamesOfOneFileStayOneFile) {
+  FuzzMachine m;
   m.WriteFileText("C:\\a.txt", "one");
   m.MakeHardLink("C:\\a.txt", "C:\\b.txt");
   m.Checkpoint();
@@ -71,14 +76,42 @@ TEST(SimReset, NamesOfOneFileStayOneFile) {
   EXPECT_EQ(m.ReadFileText("C:\\a.txt"), "through b");
 }
 
-TEST(SimReset, OnlyAMachineAtRest) {
-  SimMachine m;
+TEST(FuzzMachineReset, OnlyAMachineAtRest) {
+  FuzzMachine m;
   EXPECT_THROW(m.Reset(), std::logic_error);
   os::Handle file = m.OpenFile("D:\\setup.exe", os::kGenericWrite, 0, os::kOpenExisting);
   ASSERT_NE(file, 0u);
   EXPECT_THROW(m.Checkpoint(), std::logic_error);
   EXPECT_TRUE(m.CloseHandle(file));
   EXPECT_NO_THROW(m.Checkpoint());
+}
+
+// A name read many times in a row follows the file as it goes, comes back, gives way to a
+// folder and is put back by a reset.
+TEST(FuzzMachineProfile, ReadsFollowTheFileWhateverHappensToIt) {
+  constexpr const char* kFile = "D:\\setupres.ini";
+  FuzzMachine m;
+  m.WriteFileText(kFile, "[s]\nk=saved\n");
+  m.Checkpoint();
+  auto read = [&] { return m.ProfileString(kFile, "s", "k", "d", 256); };
+  EXPECT_EQ(read(), "saved");
+  m.WriteFileText(kFile, "[s]\nk=written\n");
+  EXPECT_EQ(read(), "written");
+  ASSERT_TRUE(m.DeleteFile(kFile));
+  EXPECT_EQ(read(), "d");
+  ASSERT_TRUE(m.CreateDirectory(kFile));
+  EXPECT_EQ(read(), "d");
+  m.Reset();
+  EXPECT_EQ(read(), "saved");
+  ASSERT_TRUE(m.DeleteFile(kFile));
+  m.WriteFileText(kFile, "[s]\nk=again\n");
+  EXPECT_EQ(read(), "again");
+  m.Reset();
+  EXPECT_EQ(read(), "saved");
+  m.WriteFileText("D:\\new.ini", "[s]\nk=new\n");  // a file the reset takes away
+  EXPECT_EQ(m.ProfileString("D:\\new.ini", "s", "k", "d", 256), "new");
+  m.Reset();
+  EXPECT_EQ(m.ProfileString("D:\\new.ini", "s", "k", "d", 256), "d");
 }
 
 }  // namespace

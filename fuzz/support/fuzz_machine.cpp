@@ -1,16 +1,15 @@
-// Checkpoint and Reset: the machine saved whole and put back. A reset first compares the
-// large parts (files, registry key by key, environment, derived registry values) with the
-// saved ones and copies only what differs, so that a fuzz target can reset its machine per
-// input at little cost; the rest of the state is small and simply assigned.
+// The fuzzing machine's Checkpoint and Reset: the machine saved whole and put back. A
+// reset first compares the large parts (files, registry key by key, environment, derived
+// registry values) with the saved ones and copies only what differs, so that a fuzz target
+// can reset its machine per input at little cost; the rest of the state is small and simply
+// assigned.
+#include "fuzz/support/fuzz_machine.h"
+
 #include <stdexcept>
 
 #include "os/sim/sim_state.h"
 
-namespace os {
-
-using namespace sim;
-
-namespace sim {
+namespace os::sim {
 
 struct SimSnapshot {
   SimData rest;  // with the parts below left empty
@@ -21,7 +20,12 @@ struct SimSnapshot {
   std::uint32_t lastError = 0;  // of the thread that took the checkpoint
 };
 
-}  // namespace sim
+}  // namespace os::sim
+
+namespace fuzz {
+
+using namespace os::sim;
+using os::FileVersion;
 
 namespace {
 
@@ -127,26 +131,31 @@ void CopyRecords(std::map<std::string, std::shared_ptr<Record>>& records) {
 
 }  // namespace
 
-RegNode& RegNode::operator=(const RegNode& other) {
-  if (this == &other) return *this;
-  name = other.name;
-  values = other.values;
-  acl = other.acl;
-  aclUnreadable = other.aclUnreadable;
-  subkeys.clear();
-  for (const auto& [key, child] : other.subkeys)
-    subkeys.emplace_hint(subkeys.end(), key, std::make_unique<RegNode>(*child));
-  return *this;
+FuzzMachine::FuzzMachine() = default;
+FuzzMachine::~FuzzMachine() = default;
+
+ScopedFuzzMachine::ScopedFuzzMachine()
+    : machine_(std::make_unique<FuzzMachine>()),
+      previous_(os::CurrentSystem()),
+      previousUi_(os::CurrentUi()) {
+  os::SetSystem(machine_.get());
+  os::SetUi(machine_.get());
 }
 
-void SimMachine::Checkpoint() {
+ScopedFuzzMachine::~ScopedFuzzMachine() {
+  machine_.reset();  // joins the machine's threads while it is still the port
+  os::SetSystem(previous_);
+  os::SetUi(previousUi_);
+}
+
+void FuzzMachine::Checkpoint() {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
   bool running = false;
   for (const auto& t : s.threads) running = running || (t->started && !t->finished);
   if (!s.handles.empty() || !s.regKeys.empty() || !s.loaded.empty() || !s.windows.empty() ||
       !s.waiters.empty() || running)
-    throw std::logic_error("SimMachine::Checkpoint: the machine is not at rest");
+    throw std::logic_error("FuzzMachine::Checkpoint: the machine is not at rest");
   DeriveRegistryIfDue(s);
   auto saved = std::make_shared<SimSnapshot>();
   saved->rest = static_cast<const SimData&>(s);
@@ -166,14 +175,14 @@ void SimMachine::Checkpoint() {
   CopyRecords(saved->rest.mailslots);
   CopyRecords(saved->rest.mutexes);
   saved->lastError = Self(s).lastError;
-  s.checkpoint = saved;
+  checkpoint_ = saved;
 }
 
-void SimMachine::Reset() {
+void FuzzMachine::Reset() {
   std::lock_guard<std::mutex> lock(state_->mu);
   SimState& s = *state_;
-  if (!s.checkpoint) throw std::logic_error("SimMachine::Reset: no checkpoint");
-  const SimSnapshot& saved = *s.checkpoint;
+  if (!checkpoint_) throw std::logic_error("FuzzMachine::Reset: no checkpoint");
+  const SimSnapshot& saved = *checkpoint_;
   SimData& live = s;
   // The large parts are set aside, the rest assigned, then the large parts mended.
   FileMap files = std::move(live.files);
@@ -201,4 +210,4 @@ void SimMachine::Reset() {
   Self(s).lastError = saved.lastError;
 }
 
-}  // namespace os
+}  // namespace fuzz

@@ -85,6 +85,13 @@ int CreateIngresVnode() {
     app::WriteMsiLogLine("Setup.exe: Can NOT write the VNode script.");
     return 0;
   }
+  // Held from here until netutil has read it (others may read it, nobody may write, rename
+  // or delete it), so that the script netutil reads is the one just written.
+  fw::HeldFile held = app::HoldTrusted("the VNode script", script);
+  if (!held.Passes()) {
+    app::WriteMsiLogLine("Setup.exe: Can NOT write the VNode script.");
+    return 0;
+  }
 
   app::WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
   std::string program =
@@ -93,6 +100,7 @@ int CreateIngresVnode() {
   std::string parameters =
       "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " + kVnodeScriptName + "\"";
   ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
+  held.Close();
   secret.Remove();
   return 1;
 }

@@ -51,6 +51,7 @@ struct SetupContext {
   // Where the setup log goes when another user made %TEMP%\_SETUP.LOG first: a private
   // file of a fresh name; empty: _SETUP.LOG itself.
   std::string setupLogElsewhere;
+  bool setupLogElsewhereTold = false;  // a status host or master setup was sent its name
 };
 
 // Option words found on the command line.

@@ -2,6 +2,7 @@
 
 #include "cls/log.h"
 #include "core/setup_context.h"
+#include "core/status_report.h"
 #include "fw/buffers.h"
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
@@ -44,6 +45,7 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
                         fresh + "."});
       cls::CLog::Write(fresh, format, {argument});
       WriteMsiLogLine("Setup.exe: the setup log is " + fresh + ".");
+      ReportSetupLogElsewhere();
       return;
     }
   }

@@ -65,6 +65,15 @@ void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostFor
   if (Ctx().remoteStatus) SendToHost(code, level, hostForm, text);
 }
 
+void ReportSetupLogElsewhere() {
+  SetupContext& c = Ctx();
+  if (c.setupLogElsewhere.empty() || c.setupLogElsewhereTold || !(c.masterSetup || c.remoteStatus))
+    return;
+  c.setupLogElsewhereTold = true;
+  ReportToBoth(cls::kStatusSetupLog, cls::kLevelProgress, "\"" + c.setupLogElsewhere + "\"",
+               HostForm::kText);
+}
+
 void ReportFailure(std::string text) {
   const SetupContext& c = Ctx();
   if (!c.masterSetup && c.remoteStatus && text.empty()) text = GetMessageText(kMsgFailureReport);

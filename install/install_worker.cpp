@@ -54,25 +54,52 @@ void AddBaseProductPath() {
 // name, which the installer looks for beside the package, not beside setup.exe. In every
 // run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
 // setup.icf) a transform or language folder that another user added is not applied: the
-// run takes 1033, as a quiet LOCALIZED=1 run does. The transform handed over is held until
-// the installer ends; a missing one is the installer's to report.
-fw::HeldFile HoldLanguageTransform(const std::string& packagePath) {
-  app::SetupContext& c = app::Ctx();
+// run takes 1033, as a quiet LOCALIZED=1 run does. When the command line hands the
+// transform over (`applied`), it is held until the installer ends; an absent one
+// (`*absent`) is not handed over, for another user could put one there first. The language
+// folder, the installer's COPYPATH, is held as well (`*folderHeld`) from its check until the
+// installer ends.
+std::string TransformPath(const std::string& packagePath) {
   const fw::PathParts parts = fw::SplitPath(packagePath);
+  return parts.drive + parts.dir + app::Ctx().language + app::kTransformExtension;
+}
+
+fw::HeldFile HoldLanguageTransform(const std::string& packagePath, bool applied, bool* absent,
+                                   fw::HeldFile* folderHeld) {
+  app::SetupContext& c = app::Ctx();
   for (;;) {
-    bool missing = false;
-    fw::HeldFile transform = app::HoldTrustedUnlessMissing(
-        "the language transform", parts.drive + parts.dir + c.language + app::kTransformExtension,
-        &missing);
+    const std::string path = TransformPath(packagePath);
+    *absent = false;
+    fw::HeldFile transform;
+    bool transformPasses = true;
+    if (applied) {
+      transform = app::HoldToHandOver("the language transform", path, absent);
+      transformPasses = transform.Passes() || *absent;
+    } else if (fw::FileExists(path)) {
+      transformPasses = app::TrustedByOwner("the language transform", path);
+    }
     const std::string folder = c.setupDir + c.language;
-    const bool folderPasses =
-        !fw::IsDirectory(folder) || app::TrustedByOwner("the language folder", folder);
-    if (((missing || transform.Passes()) && folderPasses) || c.language == app::kFallbackLanguage)
-      return transform;
+    const bool isFolder = fw::IsDirectory(folder);
+    *folderHeld = isFolder ? app::HoldTrusted("the language folder", folder) : fw::HeldFile();
+    const bool folderPasses = !isFolder || folderHeld->Passes();
+    if ((transformPasses && folderPasses) || c.language == app::kFallbackLanguage) return transform;
     app::WriteSetupLog("InstallWorker - language %s is not applied; 1033 is used.", c.language);
     c.language = app::kFallbackLanguage;
     c.chosenLanguage = app::kFallbackLanguage;
   }
+}
+
+// A file that the installer was to open and that is not there was not handed over: the run
+// ends as the installer's own failure to open it would (its code, its failure status and
+// text), without the installer.
+void EndWithoutInstaller(WorkerRun& run, app::Ending ending, const std::string& what) {
+  app::SetupContext& c = app::Ctx();
+  app::WriteSetupLog("InstallWorker - the Windows Installer is not started: %s",
+                     what + " is not there and was not handed over.");
+  c.ending = ending;
+  run.resultCode = app::OutcomeOf(ending).exitCode;
+  c.exitCode = run.resultCode;
+  HandleInstallResult(run);
 }
 
 }  // namespace
@@ -84,21 +111,35 @@ std::uint32_t InstallWorker(void*) {
 
   ResolveNetworkSetupDir();
   run.packagePath = PackagePath();
-  const fw::HeldFile transform = HoldLanguageTransform(run.packagePath);
+  const int format = ChooseCommandFormat();
+  const bool applied = FormatAppliesTransform(format);
+  bool transformAbsent = false;
+  fw::HeldFile languageFolder;
+  const fw::HeldFile transform =
+      HoldLanguageTransform(run.packagePath, applied, &transformAbsent, &languageFolder);
   std::string copyPath = CopyPath();
   if (c.masterSetup && !c.minorPackage) AddBaseProductPath();
-  std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
+  std::string commandLine = ComposeCommandLine(format, run.packagePath, copyPath);
 
   // The package is opened and judged first, and held (others may read it, nobody may
   // write, rename or delete it) until the installer ends: its custom actions run as the
-  // installer's service, so one that another user added or replaced is never handed over.
-  // A missing one is still handed over, for the installer to report as it always has.
-  bool packageMissing = false;
-  const fw::HeldFile package =
-      app::HoldTrustedUnlessMissing("the package", run.packagePath, &packageMissing);
+  // installer's service, so one that another user added or replaced is never handed over,
+  // and neither is an absent one, which another user could create before the installer
+  // opens it.
+  bool packageAbsent = false;
+  const fw::HeldFile package = app::HoldToHandOver("the package", run.packagePath, &packageAbsent);
+  if (packageAbsent || transformAbsent) {
+    EndWithoutInstaller(run,
+                        packageAbsent ? app::Ending::kPackageAbsent : app::Ending::kTransformAbsent,
+                        (packageAbsent ? "the package " : "the language transform ") +
+                            (packageAbsent ? run.packagePath : TransformPath(run.packagePath)));
+    CompleteInstall(run);
+    return run.resultCode;
+  }
   bool started = false;
-  if (!packageMissing && !package.Passes()) {
-    sys.SetLastError(package.owner().error != 0 ? package.owner().error : os::kErrorAccessDenied);
+  const fw::HeldFile& refused = !package.Passes() ? package : transform;
+  if (!package.Passes() || (applied && !transform.Passes())) {
+    sys.SetLastError(refused.owner().error != 0 ? refused.owner().error : os::kErrorAccessDenied);
     c.ending = app::Ending::kInstallerNotStarted;
   } else if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(

@@ -200,6 +200,7 @@ TEST_F(StartupTest, ConfigurationFileOfAnInteractiveRunIsSetupIcfInTemp) {
     machine->WriteFileText(LauncherTest::kMedium + "setup.inf",
                            "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n[PreInstall]\n"
                            "Command1=C:\\tools\\pre.exe\n[Upgrade]\nGUIDLL=plugin.dll\n");
+    machine->WriteFileText(LauncherTest::kMedium + "agent.msi", "package");
     machine->WriteFileText(LauncherTest::kMedium + "setup.icf", kMedium);
     machine->SetFileAttributes(LauncherTest::kMedium + "setup.icf", os::kFileAttributeReadOnly);
     if (t.ownerOfOneInTemp) {
@@ -517,6 +518,7 @@ TEST_F(StartupTest, InstallerLogOnlyInFoldersNoOtherUserCanChange) {
     machine->RegisterProgramExitCode(kSystemMsiexec, 0);
     machine->WriteFileText(kMedium + "setup.inf",
                            std::string("[Setup]\nMSIPKG=agent.msi\nLogFile=") + t.logFile + "\n");
+    GiveMediumItsFiles(*machine, kMedium, "MSIPKG=agent.msi");
     machine->MakeDirectory("C:\\Logs\\x");
     machine->MakeDirectory("C:\\TEMP");
     if (t.otherUsersFolder != nullptr)

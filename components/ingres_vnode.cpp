@@ -5,6 +5,7 @@
 #include "core/setup_context.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
+#include "fw/owner_rule.h"
 #include "fw/paths.h"
 #include "fw/private_files.h"
 #include "fw/process.h"
@@ -35,6 +36,14 @@ int CreateIngresVnode() {
   const std::string folder = IngresFolder();
   const std::string script = folder + "\\" + kVnodeScriptName;
 
+  // Never written or deleted through a junction put in place of a folder of its path: the
+  // folders are held from here on, so none is swapped for one meanwhile.
+  const fw::FoldersOnTheWay folders(script);
+  if (!folders.link().empty()) {
+    app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script: " + folders.link() +
+                         " is a link.");
+    return 0;
+  }
   // An earlier script is replaced only when it passes the owner rule; one that another
   // user put there is left alone, and no script is written.
   if (fw::FileExists(script) && !app::TrustedByOwner("the VNode script", script)) {

@@ -32,16 +32,17 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
   const std::string log = SetupLogPath();
   if (cls::CLog::Write(log, format, {argument}) != 0) return;
   if (sys.LastError() != os::kErrorCantAccessFile) return;
-  // _SETUP.LOG is a link, has other names or another user made it first in a shared TEMP:
-  // the log goes to a private file of a fresh name instead, and says where.
+  // _SETUP.LOG is a link, has other names, lies below a folder that is a link, or another
+  // user made it first in a shared TEMP: the log goes to a private file of a fresh name
+  // instead, and says where.
   if (Ctx().setupLogElsewhere.empty() && !log.empty()) {
     const std::string fresh = fw::MakePrivateTempFile("_SETUP.", ".LOG");
     if (!fresh.empty()) {
       Ctx().setupLogElsewhere = fresh;
       cls::CLog::Write(fresh, "WriteSetupLog - %s",
                        {log +
-                        " is a link, has other names or was made by another user; the "
-                        "setup log is " +
+                        " is a link, has other names, lies below a folder that is a link or "
+                        "was made by another user; the setup log is " +
                         fresh + "."});
       cls::CLog::Write(fresh, format, {argument});
       WriteMsiLogLine("Setup.exe: the setup log is " + fresh + ".");
@@ -54,8 +55,8 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
   if (told) return;
   told = true;
   WriteMsiLogLine("Setup.exe: " + SetupLogPath() +
-                  " is a link, has other names or was made by another user; the setup log is not "
-                  "written.");
+                  " is a link, has other names, lies below a folder that is a link or was made by "
+                  "another user; the setup log is not written.");
 }
 
 namespace {
@@ -103,7 +104,10 @@ const std::string& InstallerLogPath() {
 void DeleteStaleSetupExeLog() {
   os::System& sys = os::sys();
   std::string stale = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setupexe.log";
-  if (sys.FileAttributes(stale) != os::kInvalidFileAttributes) sys.DeleteFile(stale);
+  // Never through a junction put in place of a folder of TEMP's path.
+  if (sys.FileAttributes(stale) != os::kInvalidFileAttributes &&
+      fw::LinkedFolderOnTheWay(stale).empty())
+    sys.DeleteFile(stale);
 }
 
 }  // namespace app

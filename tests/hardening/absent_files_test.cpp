@@ -38,14 +38,16 @@ TEST_F(AbsentFilesTest, AnAbsentFileIsNotHandedOverAndTheRunReadsAsItsProgramsFa
     const char* statuses;    // the status host's codes and levels
     const char* logged;      // a text of the setup log
   } cases[] = {
-      {"all there", "", false, 3010, "", "27/1 29/1 5/1 30/2 ", "InstallWorker - starting msiexec.exe"},
-      {"the product's package", "agent.msi", false, 1619, "/i \"D:\\agent.msi\"",
-       "27/1 29/1 26/3 ",
+      {"all there", "", false, 3010, "", "27/1 29/1 5/1 30/2 ",
+       "InstallWorker - starting msiexec.exe"},
+      {"the product's package", "agent.msi", false, 1619, "/i \"D:\\agent.msi\"", "27/1 29/1 26/3 ",
        "the package D:\\agent.msi is not handed over: it is not there (system error 2)"},
-      {"the product's transform", "1033.mst", false, 1624, "/i \"D:\\agent.msi\"", "27/1 29/1 26/3 ",
+      {"the product's transform", "1033.mst", false, 1624, "/i \"D:\\agent.msi\"",
+       "27/1 29/1 26/3 ",
        "the language transform D:\\1033.mst is not handed over: it is not there"},
       // A failed component package is a failed step: the product still installs.
-      {"the component package", "comp.msi", false, 3010, "/i \"D:\\comp.msi\"", "27/1 26/3 5/1 30/2 ",
+      {"the component package", "comp.msi", false, 3010, "/i \"D:\\comp.msi\"",
+       "27/1 26/3 5/1 30/2 ",
        "the component package D:\\comp.msi is not handed over: it is not there"},
       {"the engine setup", "engine.exe", false, 0, "engine.exe", "29/1 5/1 4/2 ",
        "RunEngineSetup - Failed to launch D:\\engine.exe"},

@@ -279,11 +279,15 @@ TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds
     app::Ctx().language = "1031";
     machine->WriteFileText(package, "the medium's package");
     machine->WriteFileText("D:\\1031.mst", "the medium's transform");
+    machine->MakeDirectory("D:\\1031");
     t.arrange(*machine);
-    bool swapped = true, written = true;
+    bool swapped = true, written = true, transformSwapped = true, folderSwapped = true;
     machine->RegisterProgram(kSystemMsiexec, [&](os::SimMachine& m, const os::SimLaunch&) {
       // While the installer runs, another user tries to put their own package in place.
       swapped = m.MoveElsewhere(package, "D:\\agent.old");
+      // The transform and the language folder (COPYPATH) it hands over are held as well.
+      transformSwapped = m.MoveElsewhere("D:\\1031.mst", "D:\\1031.old");
+      folderSwapped = m.MoveElsewhere("D:\\1031", "D:\\1031.folder");
       os::Handle file =
           m.OpenFile(package, os::kGenericWrite, os::kFileShareRead, os::kOpenExisting);
       written = file != 0;
@@ -294,6 +298,8 @@ TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds
     EXPECT_EQ(machine->Launches().size(), t.installed ? 1u : 0u);
     if (t.installed) {
       EXPECT_FALSE(swapped);
+      EXPECT_FALSE(transformSwapped);
+      EXPECT_FALSE(folderSwapped);
       EXPECT_FALSE(written);
       EXPECT_EQ(machine->ReadFileText(package), "the medium's package");
     }

@@ -50,6 +50,12 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
+// The path of the language's transform beside the package.
+std::string TransformPath(const std::string& packagePath) {
+  const fw::PathParts parts = fw::SplitPath(packagePath);
+  return parts.drive + parts.dir + app::Ctx().language + app::kTransformExtension;
+}
+
 // The language's transform as the installer opens it: "TRANSFORMS=<id>.mst" is a bare
 // name, which the installer looks for beside the package, not beside setup.exe. In every
 // run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
@@ -59,11 +65,6 @@ void AddBaseProductPath() {
 // (`*absent`) is not handed over, for another user could put one there first. The language
 // folder, the installer's COPYPATH, is held as well (`*folderHeld`) from its check until the
 // installer ends.
-std::string TransformPath(const std::string& packagePath) {
-  const fw::PathParts parts = fw::SplitPath(packagePath);
-  return parts.drive + parts.dir + app::Ctx().language + app::kTransformExtension;
-}
-
 fw::HeldFile HoldLanguageTransform(const std::string& packagePath, bool applied, bool* absent,
                                    fw::HeldFile* folderHeld) {
   app::SetupContext& c = app::Ctx();

@@ -313,20 +313,22 @@ e2e_run_setup_answering() {
 
 # The launcher hands the installer no file that is not there (another user could put one
 # there first), so a medium gets the files its setup.inf names where they are missing: an
-# empty package for MSIPKG, MINORPKG and MSMSetup (the recording installer reads none), and
-# beside the product's package an empty transform <id>.mst for 1033, for each language
-# folder of the medium and for setup.icf's LanguageID. e2e_run_setup calls it; a case that
-# shows what an absent file does sets E2E_KEEP_ABSENT=1 around its run.
+# empty package for MSIPKG, MINORPKG, MSMSetup and each database's of [SAP] (the recording
+# installer reads none), and beside each product package an empty transform <id>.mst for
+# 1033, for each language folder of the medium and for setup.icf's LanguageID.
+# e2e_run_setup calls it, a case that starts setup.exe otherwise calls it first; a case
+# that shows what an absent file does sets E2E_KEEP_ABSENT=1 around its run.
 e2e_give_medium_its_files() {
   [ "${E2E_KEEP_ABSENT:-0}" = 1 ] && return 0
-  local inf="$MEDIUM_DIR/setup.inf" key value path folder id ids
+  local inf="$MEDIUM_DIR/setup.inf" key value path folder id ids section=
   [ -f "$inf" ] || return 0
   ids="1033 $(find "$MEDIUM_DIR" -mindepth 1 -maxdepth 1 -type d -regex '.*/[0-9][0-9][0-9][0-9]$' \
     -printf '%f ' 2>/dev/null)"
   [ -f "$MEDIUM_DIR/setup.icf" ] &&
     ids="$ids $(tr -d '\r' <"$MEDIUM_DIR/setup.icf" | sed -n 's/^LanguageID=\([0-9]\{4\}\)$/\1/p')"
   while IFS='=' read -r key value; do
-    case "$key" in MSIPKG | MINORPKG | MSMSetup) ;; *) continue ;; esac
+    case "$key" in \[*) section=$key && continue ;; esac
+    case "$section/$key" in */MSIPKG | */MINORPKG | */MSMSetup | "[SAP]"/?*) ;; *) continue ;; esac
     value=${value//\\//}
     # A full path (C:\..., \\server\...) is the case's own to provide.
     case "$value" in "" | ?:/* | //*) continue ;; esac

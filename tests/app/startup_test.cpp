@@ -376,6 +376,21 @@ TEST_F(StartupTest, KilledRunsPrivateFoldersAreRemovedAtStart) {
   }
 }
 
+// A recorded folder whose TEMP lies below a junction is not what its path named when the
+// run recorded it: nothing there is deleted through the junction.
+TEST_F(StartupTest, KilledRunsFolderBelowAJunctionStays) {
+  const std::string elsewhere = "C:\\Elsewhere\\Temp\\_SETUP.A00\\";
+  sim->MakeDirectory("C:\\Users");
+  sim->WriteFileText(elsewhere + "setup.icf", "[SCC]\nKDBPassword=pw\n");
+  sim->MakeJunction("C:\\Users\\u", "C:\\Elsewhere");
+  sim->SetTempPath("C:\\Users\\u\\Temp\\");
+  const std::string record = std::string("HKCU\\") + fw::kPrivateFolderRecordKey;
+  sim->SetRegString(record, "C:\\Users\\u\\Temp\\_SETUP.A00", "");
+  SetupInf("[Setup]\nMultiLanguage=0\n");
+  Run("/q");
+  EXPECT_EQ(sim->ReadFileText(elsewhere + "setup.icf"), "[SCC]\nKDBPassword=pw\n");
+}
+
 TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
   sim->WriteFileText(kMedium + "setup.icf", "[Install]\n");
   sim->SetTempPath("Q:\\no such folder\\");

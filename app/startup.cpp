@@ -123,6 +123,8 @@ int CSetupApp::InitInstance() {
   CreateDialogFont();
   TitleWithProductName();
   ReportInstallerLogPath();
+  // A setup log that went elsewhere before the command line named who follows the run.
+  ReportSetupLogElsewhere();
 
   if (CheckSingleInstance()) return StopWith(Ending::kAnotherSetupRunning);
   if (!CheckPlatform()) return StopWith(Ending::kPlatformRefused);

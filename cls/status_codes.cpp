@@ -22,6 +22,8 @@ const char* StatusName(std::uint32_t code) {
       return "installer log";
     case kStatusHeartbeat:
       return "heartbeat";
+    case kStatusSetupLog:
+      return "setup log";
   }
   return nullptr;
 }

@@ -18,6 +18,8 @@ enum StatusCode : std::uint32_t {
   kStatusComponentRestartNeeded = 31,  // level 2
   kStatusInstallerLog = 34,            // level 1: the text is the installer log's quoted path
   kStatusHeartbeat = 38,               // level 1: every 10 s of the database install
+  kStatusSetupLog = 39,                // level 1: the text is the setup log's quoted path, sent
+                                       // when it is not %TEMP%\_SETUP.LOG
 };
 
 enum StatusLevel : std::uint32_t {

@@ -79,10 +79,10 @@ std::string PrepareIdentityResponseFile() {
   // Only a working copy made here is read and deleted; without one there is no template.
   // The template is judged on the handle that holds it while it is copied: one another
   // user added or replaced would choose what the component's installer is told.
-  bool missing = false;
+  bool absent = false;
   const fw::HeldFile held =
-      app::HoldTrustedUnlessMissing("the response file template", templatePath, &missing);
-  if ((!missing && !held.Passes()) || !fw::CopyToPrivateFile(templatePath, names.workingCopy)) {
+      app::HoldToHandOver("the response file template", templatePath, &absent);
+  if (!held.Passes() || !fw::CopyToPrivateFile(templatePath, names.workingCopy)) {
     sys.RemoveDirectory(names.folder);
     return std::string();
   }

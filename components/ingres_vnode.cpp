@@ -5,6 +5,7 @@
 #include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/trusted_files.h"
+#include "fw/owner_rule.h"
 #include "fw/paths.h"
 #include "fw/private_files.h"
 #include "fw/process.h"
@@ -35,6 +36,14 @@ int CreateIngresVnode() {
   const std::string folder = IngresFolder();
   const std::string script = folder + "\\" + kVnodeScriptName;
 
+  // Never written or deleted through a junction put in place of a folder of its path: the
+  // folders are held from here on, so none is swapped for one meanwhile.
+  const fw::FoldersOnTheWay folders(script);
+  if (!folders.link().empty()) {
+    app::WriteMsiLogLine("Setup.exe: Can NOT create a VNode script: " + folders.link() +
+                         " is a link.");
+    return 0;
+  }
   // An earlier script is replaced only when it passes the owner rule; one that another
   // user put there is left alone, and no script is written.
   if (fw::FileExists(script) && !app::TrustedByOwner("the VNode script", script)) {
@@ -85,6 +94,13 @@ int CreateIngresVnode() {
     app::WriteMsiLogLine("Setup.exe: Can NOT write the VNode script.");
     return 0;
   }
+  // Held from here until netutil has read it (others may read it, nobody may write, rename
+  // or delete it), so that the script netutil reads is the one just written.
+  fw::HeldFile held = app::HoldTrusted("the VNode script", script);
+  if (!held.Passes()) {
+    app::WriteMsiLogLine("Setup.exe: Can NOT write the VNode script.");
+    return 0;
+  }
 
   app::WriteMsiLogLine("Setup.exe: Run netutil command to create vnode");
   std::string program =
@@ -93,6 +109,7 @@ int CreateIngresVnode() {
   std::string parameters =
       "/D /C \"\"" + folder + "\\ingres\\bin\\netutil\" -file " + kVnodeScriptName + "\"";
   ShellExecuteAndWait(program, parameters, folder, os::kSwHide);
+  held.Close();
   secret.Remove();
   return 1;
 }

@@ -35,10 +35,16 @@ constexpr Outcome kOutcomes[] = {
      "the run needs someone to answer and the window station is not visible (run with /q)"},
     {Ending::kForeignConfiguration, kExitForeignConfiguration,
      "another user made the setup.icf in the TEMP folder"},
+    // The codes the installer itself gives when it cannot open the file, so that a
+    // deployment tool and a master setup read these runs as they always have.
+    {Ending::kPackageAbsent, kExitPackageOpenFailed,
+     "the package is not there and was not handed to the Windows Installer"},
+    {Ending::kTransformAbsent, kExitTransformFailure,
+     "the language transform is not there and was not handed to the Windows Installer"},
 };
 
 constexpr std::size_t kOutcomeCount = sizeof kOutcomes / sizeof kOutcomes[0];
-static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kForeignConfiguration) + 1,
+static_assert(kOutcomeCount == static_cast<std::size_t>(Ending::kTransformAbsent) + 1,
               "one outcome per ending, in the order of the enumeration");
 
 }  // namespace
@@ -120,7 +126,11 @@ std::string DescribeEnding(std::uint32_t exitCode) {
     text += ", a restart was started";
   else if (c.rebootNeeded)
     text += ", a restart is due";
-  return text + "; exit code " + std::to_string(exitCode);
+  text += "; exit code " + std::to_string(exitCode);
+  // Where someone who reads only the log's end, or a copy of it, finds the rest.
+  const std::string& elsewhere = Ctx().setupLogElsewhere;
+  if (!elsewhere.empty()) text += "; the setup log is " + elsewhere + " (_SETUP.LOG was refused)";
+  return text;
 }
 
 std::uint32_t FinishRun() {

@@ -32,6 +32,8 @@ enum class Ending : std::uint8_t {
   kPathTooLong,             // setup.exe's or TEMP's path does not fit its 260-byte buffer
   kNoOneToAnswer,           // someone must answer, on a window station no one sees
   kForeignConfiguration,    // setup.icf in TEMP was made by another user
+  kPackageAbsent,           // the product's package is not there: not handed over
+  kTransformAbsent,         // the language transform to apply is not there: not handed over
 };
 
 // Exit codes the launcher gives. The Windows Installer's own where one fits...
@@ -43,6 +45,8 @@ enum : std::uint32_t {
   kExitAlreadyRunning = 1618,       // ERROR_INSTALL_ALREADY_RUNNING
   kExitPackageInvalid = 1620,       // ERROR_INSTALL_PACKAGE_INVALID
   kExitPlatformUnsupported = 1633,  // ERROR_INSTALL_PLATFORM_UNSUPPORTED
+  kExitPackageOpenFailed = 1619,    // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+  kExitTransformFailure = 1624,     // ERROR_INSTALL_TRANSFORM_FAILURE
   kExitProductVersion = 1638,       // ERROR_PRODUCT_VERSION
   kExitInvalidCommandLine = 1639,   // ERROR_INVALID_COMMAND_LINE
   kExitRebootInitiated = 1641,      // ERROR_SUCCESS_REBOOT_INITIATED

@@ -239,24 +239,31 @@ void DecideNetworkSetupDir() {
   }
 }
 
-// "TRANSFORMS=<id>.mst" is a bare name, which the installer looks for beside the package,
-// not beside setup.exe. In every run mode (the dialog, LOCALIZED=1, a quiet run's or a
-// master setup's LanguageID from setup.icf) a transform or language folder that another
-// user added is not applied: the run takes 1033, as a quiet LOCALIZED=1 run does. A missing
-// transform is the installer's to report.
-fw::HeldFile DecideLanguageTransform(const std::string& packagePath) {
+// The language's transform as the installer opens it: "TRANSFORMS=<id>.mst" is a bare
+// name, which the installer looks for beside the package, not beside setup.exe. In every
+// run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
+// setup.icf) a transform or language folder that another user added is not applied: the
+// run takes 1033, as a quiet LOCALIZED=1 run does.
+fw::HeldFile DecideLanguageTransform(const std::string& packagePath, bool applied, bool* absent,
+                                     fw::HeldFile* folderHeld) {
   SetupContext& c = Ctx();
   const fw::PathParts parts = fw::SplitPath(packagePath);
   for (;;) {
-    bool missing = false;
-    fw::HeldFile transform = HoldTrustedUnlessMissing(
-        "the language transform", parts.drive + parts.dir + c.language + kTransformExtension,
-        &missing);
+    const std::string path = parts.drive + parts.dir + c.language + kTransformExtension;
+    *absent = false;
+    fw::HeldFile transform;
+    bool transformPasses = true;
+    if (applied) {
+      transform = HoldToHandOver("the language transform", path, absent);
+      transformPasses = transform.Passes() || *absent;
+    } else if (fw::FileExists(path)) {
+      transformPasses = TrustedByOwner("the language transform", path);
+    }
     const std::string folder = c.setupDir + c.language;
-    const bool folderPasses =
-        !fw::IsDirectory(folder) || TrustedByOwner("the language folder", folder);
-    if (((missing || transform.Passes()) && folderPasses) || c.language == kFallbackLanguage)
-      return transform;
+    const bool isFolder = fw::IsDirectory(folder);
+    *folderHeld = isFolder ? HoldTrusted("the language folder", folder) : fw::HeldFile();
+    const bool folderPasses = !isFolder || folderHeld->Passes();
+    if ((transformPasses && folderPasses) || c.language == kFallbackLanguage) return transform;
     WriteSetupLog("InstallWorker - language %s is not applied; 1033 is used.", c.language);
     c.language = kFallbackLanguage;
     c.chosenLanguage = kFallbackLanguage;

@@ -110,9 +110,13 @@ bool DecidePackage(const RunOptions& options);
 // \\server\share form.
 void DecideNetworkSetupDir();
 // The language's transform as the installer opens it, beside the package: one that, or a
-// language folder that, another user added is not applied and the run takes 1033. The
-// transform handed over is held until the installer ends.
-fw::HeldFile DecideLanguageTransform(const std::string& packagePath);
+// language folder that, another user added is not applied and the run takes 1033. When the
+// command line hands the transform over (`applied`) it is held, and the caller keeps it
+// until the installer ends; an absent one (`*absent`) is not to be handed over, for another
+// user could put one there first. The language folder, the installer's COPYPATH, is held in
+// `*folderHeld` from its check until the installer ends.
+fw::HeldFile DecideLanguageTransform(const std::string& packagePath, bool applied, bool* absent,
+                                     fw::HeldFile* folderHeld);
 
 // The plan's fields in words, in a fixed order, as setupsim shows the plan the launcher made.
 struct PlanField {

@@ -18,6 +18,7 @@ struct SetupContext : RunPlan, RunOutcome {
   // setup_log: where the setup log goes when another user made %TEMP%\_SETUP.LOG first: a
   // private file of a fresh name; empty: _SETUP.LOG itself.
   std::string setupLogElsewhere;
+  bool setupLogElsewhereTold = false;  // status_report: a status host or master was told it
 };
 
 SetupContext& Ctx();

@@ -2,6 +2,7 @@
 
 #include "cls/log.h"
 #include "core/setup_context.h"
+#include "core/status_report.h"
 #include "fw/buffers.h"
 #include "fw/owner_rule.h"
 #include "fw/paths.h"
@@ -17,6 +18,8 @@ using fw::kPathBuffer;
 constexpr std::size_t kLineBuffer = fw::kTextBuffer;
 }  // namespace
 
+const std::string& SetupLogElsewhere() { return Ctx().setupLogElsewhere; }
+
 std::string SetupLogPath() {
   if (!Ctx().setupLogElsewhere.empty()) return Ctx().setupLogElsewhere;
   std::string temp = os::sys().TempPath();
@@ -31,19 +34,21 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
   const std::string log = SetupLogPath();
   if (cls::CLog::Write(log, format, {argument}) != 0) return;
   if (sys.LastError() != os::kErrorCantAccessFile) return;
-  // _SETUP.LOG is a link, has other names or another user made it first in a shared TEMP:
-  // the log goes to a private file of a fresh name instead, and says where.
+  // _SETUP.LOG is a link, has other names, lies below a folder that is a link, or another
+  // user made it first in a shared TEMP: the log goes to a private file of a fresh name
+  // instead, and says where.
   if (Ctx().setupLogElsewhere.empty() && !log.empty()) {
     const std::string fresh = fw::MakePrivateTempFile("_SETUP.", ".LOG");
     if (!fresh.empty()) {
       Ctx().setupLogElsewhere = fresh;
       cls::CLog::Write(fresh, "WriteSetupLog - %s",
                        {log +
-                        " is a link, has other names or was made by another user; the "
-                        "setup log is " +
+                        " is a link, has other names, lies below a folder that is a link or "
+                        "was made by another user; the setup log is " +
                         fresh + "."});
       cls::CLog::Write(fresh, format, {argument});
       WriteMsiLogLine("Setup.exe: the setup log is " + fresh + ".");
+      ReportSetupLogElsewhere();
       return;
     }
   }
@@ -52,8 +57,8 @@ void WriteSetupLog(const std::string& format, const std::string& argument) {
   if (told) return;
   told = true;
   WriteMsiLogLine("Setup.exe: " + SetupLogPath() +
-                  " is a link, has other names or was made by another user; the setup log is not "
-                  "written.");
+                  " is a link, has other names, lies below a folder that is a link or was made by "
+                  "another user; the setup log is not written.");
 }
 
 namespace {
@@ -101,7 +106,10 @@ const std::string& InstallerLogPath() {
 void DeleteStaleSetupExeLog() {
   os::System& sys = os::sys();
   std::string stale = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setupexe.log";
-  if (sys.FileAttributes(stale) != os::kInvalidFileAttributes) sys.DeleteFile(stale);
+  // Never through a junction put in place of a folder of TEMP's path.
+  if (sys.FileAttributes(stale) != os::kInvalidFileAttributes &&
+      fw::LinkedFolderOnTheWay(stale).empty())
+    sys.DeleteFile(stale);
 }
 
 }  // namespace app

@@ -10,6 +10,9 @@ namespace app {
 // Appends one line to _SETUP.LOG: the format with its "%s" filled by the argument.
 void WriteSetupLog(const std::string& format, const std::string& argument);
 std::string SetupLogPath();
+// The fresh private name the setup log took because another user made _SETUP.LOG first;
+// empty when the log is _SETUP.LOG itself.
+const std::string& SetupLogElsewhere();
 
 // Adds "Parameter: <text>" and a line feed to the Windows Installer log (msiLogPath);
 // does nothing when no log is in use or it cannot be opened.

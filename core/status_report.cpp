@@ -3,6 +3,7 @@
 #include "cls/remote_mailslot.h"
 #include "core/catalogue.h"
 #include "core/run_plan.h"
+#include "core/setup_context.h"
 #include "fw/text.h"
 #include "medium/medium.h"
 
@@ -63,6 +64,16 @@ void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::str
 void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
                   const std::string& text) {
   if (Plan().remoteStatus) SendToHost(code, level, hostForm, text);
+}
+
+void ReportSetupLogElsewhere() {
+  SetupContext& c = Ctx();
+  if (c.setupLogElsewhere.empty() || c.setupLogElsewhereTold ||
+      !(c.masterSetup() || c.remoteStatus))
+    return;
+  c.setupLogElsewhereTold = true;
+  ReportToBoth(cls::kStatusSetupLog, cls::kLevelProgress, "\"" + c.setupLogElsewhere + "\"",
+               HostForm::kText);
 }
 
 void ReportFailure(std::string text) {

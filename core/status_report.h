@@ -28,6 +28,10 @@ void ReportToMaster(cls::StatusCode code, cls::StatusLevel level, const std::str
 void ReportToHost(cls::StatusCode code, cls::StatusLevel level, HostForm hostForm,
                   const std::string& text = std::string());
 
+// When the setup log is not %TEMP%\_SETUP.LOG (another user made that first, and the log
+// went to a fresh private file), the master setup and the status host learn its name, once.
+void ReportSetupLogElsewhere();
+
 // A failure by the usual rule; a status host told no text gets the catalogue's message 9.
 void ReportFailure(std::string text);
 

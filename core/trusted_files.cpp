@@ -1,6 +1,7 @@
 #include "core/trusted_files.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/setup_context.h"
@@ -13,8 +14,10 @@
 
 namespace app {
 
-fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
-  fw::HeldFile held(path, false);
+namespace {
+
+// The setup-log lines of a file opened and judged (fw::HeldFile).
+fw::HeldFile Told(const std::string& what, const std::string& path, fw::HeldFile held) {
   if (held.owner().verdict == fw::OwnerVerdict::kNoOwners && !Ctx().ownersNotKeptTold) {
     Ctx().ownersNotKeptTold = true;
     WriteSetupLog(
@@ -28,16 +31,22 @@ fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
   return held;
 }
 
-fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
-                                      bool* missing) {
-  os::System& sys = os::sys();
-  *missing = false;
-  if (sys.FileAttributes(path) == os::kInvalidFileAttributes) {
-    const std::uint32_t error = sys.LastError();
-    *missing = error == os::kErrorFileNotFound || error == os::kErrorPathNotFound;
-    if (*missing) return fw::HeldFile();
-  }
-  return HoldTrusted(what, path);
+}  // namespace
+
+fw::HeldFile HoldTrusted(const std::string& what, const std::string& path) {
+  return Told(what, path, fw::HeldFile(path, false));
+}
+
+fw::HeldFile HoldToHandOver(const std::string& what, const std::string& path, bool* absent) {
+  fw::HeldFile held(path, false);
+  const std::uint32_t error = held.owner().error;
+  *absent = !held.Passes() && (error == os::kErrorFileNotFound || error == os::kErrorPathNotFound);
+  if (!*absent) return Told(what, path, std::move(held));
+  WriteSetupLog("TrustedByOwner - %s",
+                what + " " + path + " is not handed over: it is not there (system error " +
+                    std::to_string(error) +
+                    "), and another user could put a file there before it is opened.");
+  return held;
 }
 
 bool LogFoldersSafe(const std::string& logPath) {

@@ -15,11 +15,12 @@ namespace app {
 // by its path while the answer is held.
 fw::HeldFile HoldTrusted(const std::string& what, const std::string& path);
 
-// For what the launcher hands to a program that reports a missing file itself (the
-// installer, a component setup): a missing one (`*missing`) is handed over as before and
-// nothing is held; one that is there is held as HoldTrusted holds it.
-fw::HeldFile HoldTrustedUnlessMissing(const std::string& what, const std::string& path,
-                                      bool* missing);
+// For what the launcher hands to another program (the installer, a component setup, a
+// command's program): held as HoldTrusted holds it. An absent one is refused as well, never
+// handed over: another user could create it between this look and the program's own open.
+// `*absent` says that it was not there, for the caller's ending; the setup-log line says
+// that it was not handed over and why.
+fw::HeldFile HoldToHandOver(const std::string& what, const std::string& path, bool* absent);
 
 // Whether the installer may be handed a log at `logPath`, which it opens again later: the
 // running user's TEMP always may; elsewhere every folder of the path, from its root, must

@@ -1,5 +1,6 @@
 #include "core/unseen.h"
 
+#include "core/run_plan.h"
 #include "core/setup_log.h"
 #include "core/status_report.h"
 #include "fw/application.h"
@@ -17,7 +18,13 @@ bool InformUnseen(const char* who, const std::string& text, bool report) {
 }
 
 void InformUser(const char* who, const std::string& text, std::uint32_t boxFlags) {
-  if (!InformUnseen(who, text, false)) fw::AppMessageBox(text, boxFlags);
+  if (InformUnseen(who, text, false)) return;
+  // A setup log of a fresh name is found only by someone told it.
+  const std::string& elsewhere = SetupLogElsewhere();
+  if (elsewhere.empty() || text.find(elsewhere) != std::string::npos)
+    fw::AppMessageBox(text, boxFlags);
+  else
+    fw::AppMessageBox(text + "\r\n\r\nThe setup log is " + elsewhere + ".", boxFlags);
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "fw/owner_rule.h"
 
+#include <optional>
+
 #include "fw/paths.h"
 #include "fw/text.h"
 #include "os/system.h"
@@ -71,6 +73,37 @@ std::string LinkOnTheMediumPath(const std::string& path) {
 
 }  // namespace
 
+FoldersOnTheWay::FoldersOnTheWay(const std::string& path) {
+  os::System& sys = os::sys();
+  // Below the root: "C:\" is three characters, "\\server\share\" ends at its fourth backslash.
+  std::size_t start = 3;
+  if (path.compare(0, 2, "\\\\") == 0) {
+    start = 2;
+    for (int i = 0; i < 2 && start != std::string::npos; ++i) start = path.find('\\', start + 1);
+    if (start == std::string::npos) return;
+    ++start;
+  }
+  for (std::size_t end = path.find('\\', start); end != std::string::npos && end + 1 < path.size();
+       end = path.find('\\', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    const os::Handle held = sys.OpenItself(folder, false);
+    if (held == 0) continue;  // it cannot be told
+    held_.push_back(held);
+    os::HeldFacts facts;
+    if ((sys.FactsOf(held, &facts) && (facts.attributes & os::kFileAttributeReparsePoint) != 0) ||
+        IsLinkByName(folder)) {
+      link_ = folder;
+      return;
+    }
+  }
+}
+
+FoldersOnTheWay::~FoldersOnTheWay() {
+  for (os::Handle held : held_) os::sys().CloseHandle(held);
+}
+
+std::string LinkedFolderOnTheWay(const std::string& path) { return FoldersOnTheWay(path).link(); }
+
 HeldFile::HeldFile(const std::string& path, bool forDelete) {
   os::System& sys = os::sys();
   held_ = sys.OpenItself(path, forDelete);
@@ -91,6 +124,10 @@ HeldFile::HeldFile(const std::string& path, bool forDelete) {
     refusal_ = "it has other names (hard links)";
   } else if (const std::string link = LinkOnTheMediumPath(path); !link.empty()) {
     refusal_ = "the folder " + link + " on its way from setup.exe's folder is a link";
+  } else if (const std::string linked = forDelete ? LinkedFolderOnTheWay(path) : std::string();
+             !linked.empty()) {
+    // What is deleted must be what its path names, not a file a junction leads to.
+    refusal_ = "the folder " + linked + " on its way is a link";
   } else {
     owner_ = JudgeOwner(facts.owner,
                         facts.owner.kind == os::FileOwner::Kind::kUnreadable ? sys.LastError() : 0);
@@ -119,7 +156,17 @@ void HeldFile::Close() {
 
 std::uintptr_t OpenOwnFileToAppend(const std::string& path, std::uint32_t share) {
   os::System& sys = os::sys();
+  // The folders are held until the file is open; then, as a folder above an open file cannot
+  // be renamed, none can be swapped for a link.
+  std::optional<FoldersOnTheWay> folders(path);
+  if (!folders->link().empty()) {
+    sys.SetLastError(os::kErrorCantAccessFile);
+    return 0;
+  }
   os::Handle file = sys.OpenFileToAppend(path, share);
+  const std::uint32_t openError = sys.LastError();
+  folders.reset();
+  sys.SetLastError(openError);
   // Checked while open: without delete sharing the name cannot be given to another file.
   if (file == 0 || CheckOwner(path).Passes()) return file;
   sys.CloseHandle(file);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "os/system.h"
 
@@ -66,9 +67,36 @@ class HeldFile {
   std::string refusal_;
 };
 
+// The first folder on the way down to `path` (from the one below its root, "C:\" or
+// "\\server\share\", to the one that holds it) that is a link (a junction or symbolic
+// link), each judged on a handle opened without following links (os::System::OpenItself)
+// and by name, as Wine needs; empty when none is. A folder that cannot be opened cannot be
+// told and is passed over. For what the launcher writes or deletes off the medium: a
+// junction that another user put in place of a folder would lead the write or the delete to
+// a file of elsewhere.
+std::string LinkedFolderOnTheWay(const std::string& path);
+
+// The same, with each folder judged held (others may read it and add to it, nobody may
+// rename or delete it) while the object lives, so that none is swapped for a junction
+// between the check and the write below it.
+class FoldersOnTheWay {
+ public:
+  explicit FoldersOnTheWay(const std::string& path);
+  ~FoldersOnTheWay();
+  FoldersOnTheWay(const FoldersOnTheWay&) = delete;
+  FoldersOnTheWay& operator=(const FoldersOnTheWay&) = delete;
+  // The first folder that is a link; empty when none is.
+  const std::string& link() const { return link_; }
+
+ private:
+  std::vector<os::Handle> held_;
+  std::string link_;
+};
+
 // Opens a log to append to as os::System::OpenFileToAppend does, also refusing (with
 // kErrorCantAccessFile) a file that fails the rule: one that another user made first in a
-// shared TEMP would let that user read what the launcher writes, and change it.
+// shared TEMP would let that user read what the launcher writes, and change it; and one
+// with a link among the folders on its way (LinkedFolderOnTheWay).
 std::uintptr_t OpenOwnFileToAppend(const std::string& path, std::uint32_t share);
 
 // Why a file fails the rule, for a log line: "it belongs to S-1-5-21-...".

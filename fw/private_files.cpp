@@ -128,6 +128,10 @@ bool RemoveRecordedFolder(const std::string& folder, const std::vector<std::stri
 std::string MakePrivateTempFolder() {
   os::System& sys = os::sys();
   for (const std::string& root : PrivateRoots()) {
+    // No secret goes where a junction among the folders leads it; they are held while the
+    // folder is made, so none is swapped for one meanwhile.
+    const FoldersOnTheWay folders(root + kPrivateFolderPrefix);
+    if (!folders.link().empty()) continue;
     for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
       std::string folder = root + NewName(kPrivateFolderPrefix, attempt);
       if (!sys.CreatePrivateDirectory(folder)) continue;
@@ -145,6 +149,9 @@ std::string MakePrivateTempFolder() {
 std::string MakePrivateTempFile(const std::string& prefix, const std::string& suffix) {
   os::System& sys = os::sys();
   const std::string temp = TempFolder();
+  // Held while the file is made, as for a private folder.
+  const FoldersOnTheWay folders(temp + prefix);
+  if (!folders.link().empty()) return std::string();
   for (std::uint32_t attempt = 0; attempt < kFolderAttempts; ++attempt) {
     const std::string path = temp + NewName(prefix, attempt) + suffix;
     if (path.size() >= kPathBuffer) return std::string();

@@ -26,7 +26,8 @@ namespace {
 constexpr std::size_t kFormattedText = 1024;
 constexpr const char* kStartFailureAdvice =
     "Check that the Windows Installer is installed and that the setup files can be read, "
-    "then run the setup again. The setup log _SETUP.LOG in the TEMP folder has the details.";
+    "then run the setup again. The setup log %s has the details.";
+constexpr const char* kUsualSetupLog = "_SETUP.LOG in the TEMP folder";
 constexpr const char* kMessage10Default =
     "Installation failure.  Please check the setup log for detail.";
 
@@ -107,7 +108,10 @@ void HandleStartFailure(WorkerRun& run) {
         message + "\r\n\r\n" +
         fw::TrimRight(fw::SystemErrorText(run.resultCode)
                           .value_or("System error " + std::to_string(run.resultCode) + ".")) +
-        "\r\n\r\n" + kStartFailureAdvice;
+        "\r\n\r\n" +
+        fw::FormatText(kStartFailureAdvice,
+                       {app::SetupLogElsewhere().empty() ? std::string(kUsualSetupLog)
+                                                         : app::SetupLogElsewhere()});
     app::InformUser("InstallWorker", box, os::kMbOk | os::kMbIconError);
   }
   cls::StatusCode code =

@@ -50,6 +50,24 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
+// The path of the language's transform beside the package.
+std::string TransformPath(const std::string& packagePath) {
+  const fw::PathParts parts = fw::SplitPath(packagePath);
+  return parts.drive + parts.dir + app::Plan().language + app::kTransformExtension;
+}
+
+// A file that the installer was to open and that is not there was not handed over: the run
+// ends as the installer's own failure to open it would (its code, its failure status and
+// text), without the installer.
+void EndWithoutInstaller(WorkerRun& run, app::Ending ending, const std::string& what) {
+  app::WriteSetupLog("InstallWorker - the Windows Installer is not started: %s",
+                     what + " is not there and was not handed over.");
+  app::RecordEnding(ending);
+  run.resultCode = app::OutcomeOf(ending).exitCode;
+  app::RecordInstallerExitCode(run.resultCode);
+  HandleInstallResult(run);
+}
+
 }  // namespace
 
 std::uint32_t InstallWorker(void*) {
@@ -59,21 +77,35 @@ std::uint32_t InstallWorker(void*) {
 
   app::DecideNetworkSetupDir();
   run.packagePath = PackagePath();
-  const fw::HeldFile transform = app::DecideLanguageTransform(run.packagePath);
+  const int format = ChooseCommandFormat();
+  const bool applied = FormatAppliesTransform(format);
+  bool transformAbsent = false;
+  fw::HeldFile languageFolder;
+  const fw::HeldFile transform =
+      app::DecideLanguageTransform(run.packagePath, applied, &transformAbsent, &languageFolder);
   std::string copyPath = CopyPath();
   if (c.masterSetup() && !c.minorPackage) AddBaseProductPath();
-  std::string commandLine = ComposeCommandLine(ChooseCommandFormat(), run.packagePath, copyPath);
+  std::string commandLine = ComposeCommandLine(format, run.packagePath, copyPath);
 
   // The package is opened and judged first, and held (others may read it, nobody may
   // write, rename or delete it) until the installer ends: its custom actions run as the
-  // installer's service, so one that another user added or replaced is never handed over.
-  // A missing one is still handed over, for the installer to report as it always has.
-  bool packageMissing = false;
-  const fw::HeldFile package =
-      app::HoldTrustedUnlessMissing("the package", run.packagePath, &packageMissing);
+  // installer's service, so one that another user added or replaced is never handed over,
+  // and neither is an absent one, which another user could create before the installer
+  // opens it.
+  bool packageAbsent = false;
+  const fw::HeldFile package = app::HoldToHandOver("the package", run.packagePath, &packageAbsent);
+  if (packageAbsent || transformAbsent) {
+    EndWithoutInstaller(run,
+                        packageAbsent ? app::Ending::kPackageAbsent : app::Ending::kTransformAbsent,
+                        (packageAbsent ? "the package " : "the language transform ") +
+                            (packageAbsent ? run.packagePath : TransformPath(run.packagePath)));
+    CompleteInstall(run);
+    return run.resultCode;
+  }
   bool started = false;
-  if (!packageMissing && !package.Passes()) {
-    sys.SetLastError(package.owner().error != 0 ? package.owner().error : os::kErrorAccessDenied);
+  const fw::HeldFile& refused = !package.Passes() ? package : transform;
+  if (!package.Passes() || (applied && !transform.Passes())) {
+    sys.SetLastError(refused.owner().error != 0 ? refused.owner().error : os::kErrorAccessDenied);
     app::RecordEnding(app::Ending::kInstallerNotStarted);
   } else if (commandLine.size() > kMaxCommandLine) {
     app::WriteSetupLog(

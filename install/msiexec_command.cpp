@@ -102,6 +102,11 @@ CommandFormat ChooseCommandFormat() {
   return reinstall ? kFormatOneLanguageReinstall : kFormatOneLanguage;
 }
 
+bool FormatAppliesTransform(int format) {
+  const FormatRow* row = FindFormat(format);
+  return row != nullptr && std::string(row->text).find("TRANSFORMS=") != std::string::npos;
+}
+
 std::string ComposeCommandLine(int format, const std::string& packageText,
                                const std::string& copyText) {
   const app::RunPlan& c = app::Plan();

@@ -26,6 +26,9 @@ std::string PackagePath();
 std::string CopyPath();
 // By run mode, multi-language, package kind and the reinstall test.
 CommandFormat ChooseCommandFormat();
+// Whether format number `format` hands the installer the language's transform
+// (TRANSFORMS=<language>.mst).
+bool FormatAppliesTransform(int format);
 // The full msiexec.exe command line of format number `format`, appended arguments
 // included; never cut.
 std::string ComposeCommandLine(int format, const std::string& packagePath,

@@ -46,14 +46,13 @@ int Run(const std::string& command, const std::optional<std::string>& directory,
   ResolvedCommand resolved;
   bool started = false;
   os::Handle box = 0;
-  bool missing = false;
+  bool absent = false;
   fw::HeldFile program;
-  // The program is judged on the handle that holds it while it runs (a missing one fails to
-  // start, as before); one another user added or replaced is not started.
+  // The program is judged on the handle that holds it while it runs; one another user
+  // added or replaced is not started, and neither is an absent one (another user could put
+  // one there first): either fails as a program that could not start.
   if (ResolveCommand(command, &resolved) &&
-      ((program = app::HoldTrustedUnlessMissing("the program", resolved.program, &missing))
-           .Passes() ||
-       missing)) {
+      (program = app::HoldToHandOver("the program", resolved.program, &absent)).Passes()) {
     DetachedStart start;
     // Started by its full path: a blank in the medium's path must not make Windows try
     // "C:\Users\Public\Downloads\Sample.exe" for "...\Downloads\Sample Medium\x.exe".

@@ -122,13 +122,15 @@ int UpdateInstallerEngine() {
 int RunEngineSetup(std::string program) {
   const app::RunPlan& c = app::Plan();
   ComponentPath path = ResolveComponent(program);
-  bool missing = false;
-  const fw::HeldFile held = app::HoldTrustedUnlessMissing("the engine setup", path.full, &missing);
-  if (!missing && !held.Passes()) return 0;
+  // Held from its check until it ends; an absent one is not started, as one that could not
+  // start: another user could put a program there first.
+  bool absent = false;
+  const fw::HeldFile held = app::HoldToHandOver("the engine setup", path.full, &absent);
+  if (!absent && !held.Passes()) return 0;
   std::uint32_t code = 0;
   // An engine setup that could not even start has updated nothing: no restart is due.
-  if (!RunComponentSetup(path.full, QuotedProgram(path.full) + " /Q", path.folder,
-                         cls::kStatusEngineSetupStarted, &code)) {
+  if (absent || !RunComponentSetup(path.full, QuotedProgram(path.full) + " /Q", path.folder,
+                                   cls::kStatusEngineSetupStarted, &code)) {
     app::WriteSetupLog("RunEngineSetup - Failed to launch %s", path.full);
     return 0;
   }
@@ -154,15 +156,16 @@ int RunMsmSetup() {
                                                 app::kKeyMsmSetup, "", fw::kPathBuffer);
   if (package.empty()) return 0;
   ComponentPath path = ResolveComponent(package);
-  // Held from its check until the installer ends, as the product's package is.
-  bool missing = false;
-  const fw::HeldFile held =
-      app::HoldTrustedUnlessMissing("the component package", path.full, &missing);
-  if (!missing && !held.Passes()) return 0;
+  // Held from its check until the installer ends, as the product's package is. An absent
+  // one is not handed over: the run goes on as after the installer's own failure to open it
+  // (1619), without the installer.
+  bool absent = false;
+  const fw::HeldFile held = app::HoldToHandOver("the component package", path.full, &absent);
+  if (!absent && !held.Passes()) return 0;
   const std::string command = ComponentPackageCommandLine(path.full);
-  std::uint32_t code = 0;
-  if (!RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
-                         cls::kStatusComponentSetupStarted, &code))
+  std::uint32_t code = app::kExitPackageOpenFailed;
+  if (!absent && !RunComponentSetup(SystemProgramPath("msiexec.exe"), command, path.folder,
+                                    cls::kStatusComponentSetupStarted, &code))
     return 0;
   const app::InstallerResult meaning = app::MeaningOfInstallerCode(code);
   if (!meaning.installed)

@@ -311,9 +311,40 @@ e2e_run_setup_answering() {
   e2e_run_setup_watching answer "$@"
 }
 
+# The launcher hands the installer no file that is not there (another user could put one
+# there first), so a medium gets the files its setup.inf names where they are missing: an
+# empty package for MSIPKG, MINORPKG, MSMSetup and each database's of [SAP] (the recording
+# installer reads none), and beside each product package an empty transform <id>.mst for
+# 1033, for each language folder of the medium and for setup.icf's LanguageID.
+# e2e_run_setup calls it, a case that starts setup.exe otherwise calls it first; a case
+# that shows what an absent file does sets E2E_KEEP_ABSENT=1 around its run.
+e2e_give_medium_its_files() {
+  [ "${E2E_KEEP_ABSENT:-0}" = 1 ] && return 0
+  local inf="$MEDIUM_DIR/setup.inf" key value path folder id ids section=
+  [ -f "$inf" ] || return 0
+  ids="1033 $(find "$MEDIUM_DIR" -mindepth 1 -maxdepth 1 -type d -regex '.*/[0-9][0-9][0-9][0-9]$' \
+    -printf '%f ' 2>/dev/null)"
+  [ -f "$MEDIUM_DIR/setup.icf" ] &&
+    ids="$ids $(tr -d '\r' <"$MEDIUM_DIR/setup.icf" | sed -n 's/^LanguageID=\([0-9]\{4\}\)$/\1/p')"
+  while IFS='=' read -r key value; do
+    case "$key" in \[*) section=$key && continue ;; esac
+    case "$section/$key" in */MSIPKG | */MINORPKG | */MSMSetup | "[SAP]"/?*) ;; *) continue ;; esac
+    value=${value//\\//}
+    # A full path (C:\..., \\server\...) is the case's own to provide.
+    case "$value" in "" | ?:/* | //*) continue ;; esac
+    path="$MEDIUM_DIR/$value"
+    mkdir -p "$(dirname "$path")"
+    [ -e "$path" ] || : >"$path"
+    [ "$key" = MSMSetup ] && continue
+    folder=$(dirname "$path")
+    for id in $ids; do [ -e "$folder/$id.mst" ] || : >"$folder/$id.mst"; done
+  done < <(tr -d '\r' <"$inf")
+}
+
 e2e_run_setup_watching() {
   local answer=$1 started ended
   shift
+  e2e_give_medium_its_files
   e2e_start_window_watch "$answer"
   started=$(date +%s%N)
   e2e_runexit "$MEDIUM_WIN\\setup.exe" "$@"

@@ -139,6 +139,8 @@ Handle SimMachine::OpenItself(const std::string& path, bool forDelete) {
   if (!ResolveForCall(s, path, &full, false)) return 0;
   std::shared_ptr<FileNode> node = FindNode(s, full);
   if (!node) {
+    // Finding nothing is a look too: another user may make the file right after it.
+    CheckedPath(s, path);
     SetError(s, MissingError(s, full));
     return 0;
   }

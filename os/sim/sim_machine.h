@@ -194,8 +194,8 @@ class SimMachine : public System, public UiPort {
   // does not share deleting, or `to` is taken.
   bool MoveElsewhere(const std::string& from, const std::string& to);
   // A swap between two calls, as an opportunistic lock lets another user make one: once
-  // the launcher has checked `path` (read its owner by name or by OpenItself), `swap`
-  // runs before its next call that touches files, once.
+  // the launcher has checked `path` (read its owner by name or by OpenItself, also when
+  // that finds nothing there), `swap` runs before its next call that touches files, once.
   void SetSwapHook(const std::string& path, std::function<void(SimMachine&)> swap);
   // Whether the access list of a file or folder lets other users add, delete or change
   // what is in it (OthersMayChange); none may by default, nor in a private folder.

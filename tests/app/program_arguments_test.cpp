@@ -79,6 +79,7 @@ TEST_F(LauncherFolderTest, OnlyTheUsersOptionsReachTheInstaller) {
     sim->SetCodePage(t.codePage);
     sim->SetModuleFileName(t.folder + "setup.exe");
     sim->WriteFileText(t.folder + "setup.inf", "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n");
+    sim->WriteFileText(t.folder + "agent.msi", "package");
     sim->RegisterProgramExitCode(kSystemMsiexec, 0);
     const std::string program = t.folder + "setup.exe";
     sim->SetCommandLine((t.quotedName ? "\"" + program + "\"" : program) + " " + t.options);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/setup_app.h"
+#include "cls/remote_mailslot.h"
+#include "cls/status_codes.h"
 #include "core/icf_copy.h"
 #include "core/status_report.h"
 #include "fw/private_files.h"
@@ -200,6 +203,7 @@ TEST_F(StartupTest, ConfigurationFileOfAnInteractiveRunIsSetupIcfInTemp) {
     machine->WriteFileText(LauncherTest::kMedium + "setup.inf",
                            "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n[PreInstall]\n"
                            "Command1=C:\\tools\\pre.exe\n[Upgrade]\nGUIDLL=plugin.dll\n");
+    machine->WriteFileText(LauncherTest::kMedium + "agent.msi", "package");
     machine->WriteFileText(LauncherTest::kMedium + "setup.icf", kMedium);
     machine->SetFileAttributes(LauncherTest::kMedium + "setup.icf", os::kFileAttributeReadOnly);
     if (t.ownerOfOneInTemp) {
@@ -372,6 +376,21 @@ TEST_F(StartupTest, KilledRunsPrivateFoldersAreRemovedAtStart) {
   }
 }
 
+// A recorded folder whose TEMP lies below a junction is not what its path named when the
+// run recorded it: nothing there is deleted through the junction.
+TEST_F(StartupTest, KilledRunsFolderBelowAJunctionStays) {
+  const std::string elsewhere = "C:\\Elsewhere\\Temp\\_SETUP.A00\\";
+  sim->MakeDirectory("C:\\Users");
+  sim->WriteFileText(elsewhere + "setup.icf", "[SCC]\nKDBPassword=pw\n");
+  sim->MakeJunction("C:\\Users\\u", "C:\\Elsewhere");
+  sim->SetTempPath("C:\\Users\\u\\Temp\\");
+  const std::string record = std::string("HKCU\\") + fw::kPrivateFolderRecordKey;
+  sim->SetRegString(record, "C:\\Users\\u\\Temp\\_SETUP.A00", "");
+  SetupInf("[Setup]\nMultiLanguage=0\n");
+  Run("/q");
+  EXPECT_EQ(sim->ReadFileText(elsewhere + "setup.icf"), "[SCC]\nKDBPassword=pw\n");
+}
+
 TEST_F(StartupTest, ConfigurationFileThatCannotBeCopiedStopsTheSetup) {
   sim->WriteFileText(kMedium + "setup.icf", "[Install]\n");
   sim->SetTempPath("Q:\\no such folder\\");
@@ -517,6 +536,7 @@ TEST_F(StartupTest, InstallerLogOnlyInFoldersNoOtherUserCanChange) {
     machine->RegisterProgramExitCode(kSystemMsiexec, 0);
     machine->WriteFileText(kMedium + "setup.inf",
                            std::string("[Setup]\nMSIPKG=agent.msi\nLogFile=") + t.logFile + "\n");
+    GiveMediumItsFiles(*machine, kMedium, "MSIPKG=agent.msi");
     machine->MakeDirectory("C:\\Logs\\x");
     machine->MakeDirectory("C:\\TEMP");
     if (t.otherUsersFolder != nullptr)
@@ -536,28 +556,118 @@ TEST_F(StartupTest, InstallerLogOnlyInFoldersNoOtherUserCanChange) {
 // Another user made _SETUP.LOG first in a shared TEMP: the launcher neither writes through
 // it nor runs without a log, but logs to a private file of a fresh name, says where, and
 // ends it with its ending as always.
-TEST_F(StartupTest, SetupLogAnotherUserMadeFirstGoesToAFreshPrivateFile) {
-  sim->WriteFileText("C:\\TEMP\\_SETUP.LOG", "planted\n");
-  sim->SetFileOwner("C:\\TEMP\\_SETUP.LOG", os::kSimOtherUserSid);
-  sim->RegisterProgramExitCode(kSystemMsiexec, 0);
-  SetupInf("[Setup]\nMSIPKG=agent.msi\n");
-  Run("/q");
-  EXPECT_EQ(sim->ReadFileText("C:\\TEMP\\_SETUP.LOG"), "planted\n");
-  const std::string fresh = app::Ctx().setupLogElsewhere;
-  ASSERT_EQ(fresh.rfind("C:\\TEMP\\_SETUP.", 0), 0u) << fresh;
-  EXPECT_NE(fresh, "C:\\TEMP\\_SETUP.LOG");
-  EXPECT_EQ(sim->PrivateAccess(fresh),
-            (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
-  const std::string log = sim->ReadFileText(fresh).value_or("");
-  EXPECT_NE(log.find("C:\\TEMP\\_SETUP.LOG is a link, has other names or was made by another "
-                     "user; the setup log is " +
-                     fresh),
-            std::string::npos)
-      << log;
-  const std::size_t lastLine = log.rfind('\n', log.size() - 2);
-  EXPECT_NE(log.find("Setup ends - ", lastLine == std::string::npos ? 0 : lastLine),
-            std::string::npos)
-      << log;
+// The setup log and the installer log are written only where their path leads: a log that
+// another user made first goes to a fresh private file, whose name the status host, the
+// master setup and the log's last line are told; a junction among the folders above a log
+// (put there before the run, or swapped in after the launcher's check) is never written
+// through, and the file it leads to stays as it was.
+TEST_F(StartupTest, LogsAreWrittenOnlyWhereTheirPathLeads) {
+  const std::string kElsewhere = "C:\\Elsewhere\\";
+  struct Case {
+    const char* what;
+    const char* temp;  // TEMP, with its trailing backslash
+    std::function<void(os::SimMachine&)> arrange;
+    bool freshLog;             // the setup log went to a fresh private file, which is told
+    const char* setupLogAt;    // where the setup log is; null: nowhere
+    bool installerLogWritten;  // the Parameter: lines reached C:\Logs\x\agent.log
+  } cases[] = {
+      {"nothing in the way", "C:\\TEMP\\", [](os::SimMachine&) {}, false, "C:\\TEMP\\_SETUP.LOG",
+       true},
+      {"another user made _SETUP.LOG first", "C:\\TEMP\\",
+       [](os::SimMachine& m) {
+         m.WriteFileText("C:\\TEMP\\_SETUP.LOG", "planted\n");
+         m.SetFileOwner("C:\\TEMP\\_SETUP.LOG", os::kSimOtherUserSid);
+       },
+       true, nullptr, true},
+      {"TEMP lies below a junction", "C:\\Users\\u\\Temp\\",
+       [&](os::SimMachine& m) {
+         m.MakeDirectory(kElsewhere + "Temp");
+         m.MoveElsewhere("C:\\Users\\u", "C:\\Users\\u.old");
+         m.MakeJunction("C:\\Users\\u", kElsewhere);
+       },
+       false, nullptr, true},
+      {"the installer log's folder is a junction", "C:\\TEMP\\",
+       [&](os::SimMachine& m) {
+         m.MoveElsewhere("C:\\Logs\\x", "C:\\Logs\\old");
+         m.MakeJunction("C:\\Logs\\x", kElsewhere);
+       },
+       false, "C:\\TEMP\\_SETUP.LOG", false},
+      {"a junction swapped in after the check", "C:\\TEMP\\",
+       [&](os::SimMachine& m) {
+         // Not elevated: the log's folders are not judged for the installer, so the first
+         // look at C:\Logs\x is the one before the launcher's own write.
+         m.SetCurrentUser({os::kSimUserSid, false});
+         m.SetSwapHook("C:\\Logs\\x", [&](os::SimMachine& other) {
+           if (other.MoveElsewhere("C:\\Logs\\x", "C:\\Logs\\old"))
+             other.MakeJunction("C:\\Logs\\x", kElsewhere);
+         });
+       },
+       false, "C:\\TEMP\\_SETUP.LOG", true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    os::ScopedSimMachine machine;
+    app::ResetContext();
+    machine->SetModuleFileName(kMedium + "setup.exe");
+    machine->MakeDirectory("C:\\Users");
+    machine->MakeDirectory(t.temp);
+    machine->SetTempPath(t.temp);
+    machine->MakeDirectory("C:\\Logs\\x");
+    machine->MakeDirectory(kElsewhere);
+    machine->WriteFileText(kElsewhere + "agent.log", "kept");
+    machine->WriteFileText(kElsewhere + "Temp\\_SETUP.LOG", "kept");
+    machine->RegisterProgramExitCode(kSystemMsiexec, 0);
+    const std::string inf = "[Setup]\nMSIPKG=agent.msi\nLogFile=C:\\Logs\\x\\agent.log\n";
+    machine->WriteFileText(kMedium + "setup.inf", inf);
+    GiveMediumItsFiles(*machine, kMedium, inf);
+    t.arrange(*machine);
+    app::CSetupApp run;
+    EXPECT_EQ(run.Run("/q /rHOST"), 0);
+
+    // Nothing was written through a junction.
+    EXPECT_EQ(machine->ReadFileText(kElsewhere + "agent.log"), "kept");
+    EXPECT_EQ(machine->ReadFileText(kElsewhere + "Temp\\_SETUP.LOG"), "kept");
+    const std::string installerLog = machine->ReadFileText("C:\\Logs\\x\\agent.log").value_or("");
+    EXPECT_EQ(installerLog.find("Parameter: /q") != std::string::npos, t.installerLogWritten)
+        << installerLog;
+
+    const std::string fresh = app::Ctx().setupLogElsewhere;
+    std::string statuses;
+    for (const os::SimMailslotMessage& m : machine->MailslotMessages())
+      if (std::optional<cls::StatusMessage> s = cls::DecodeStatus(m.data))
+        if (s->code == cls::kStatusSetupLog) statuses += s->text;
+    if (!t.freshLog) {
+      EXPECT_EQ(fresh, "");
+      EXPECT_EQ(statuses, "");
+    } else {
+      // A new file of the running user's only, in TEMP, told to the status host.
+      ASSERT_EQ(fresh.rfind(std::string(t.temp) + "_SETUP.", 0), 0u) << fresh;
+      EXPECT_NE(fresh, std::string(t.temp) + "_SETUP.LOG");
+      EXPECT_EQ(machine->ReadFileText(std::string(t.temp) + "_SETUP.LOG"), "planted\n");
+      EXPECT_EQ(
+          machine->PrivateAccess(fresh),
+          (std::vector<std::string>{os::kSystemSid, os::kAdministratorsSid, os::kSimUserSid}));
+      EXPECT_EQ(statuses, "\"" + fresh + "\"");
+      const std::string log = machine->ReadFileText(fresh).value_or("");
+      EXPECT_NE(log.find("C:\\TEMP\\_SETUP.LOG is a link, has other names, lies below a folder "
+                         "that is a link or was made by another user; the setup log is " +
+                         fresh),
+                std::string::npos)
+          << log;
+      // Its last line names the ending, and where the log is.
+      const std::size_t lastLine = log.rfind('\n', log.size() - 2);
+      EXPECT_NE(log.find("Setup ends - the Windows Installer ran and returned 0; exit code 0; "
+                         "the setup log is " +
+                             fresh,
+                         lastLine == std::string::npos ? 0 : lastLine),
+                std::string::npos)
+          << log;
+    }
+    if (t.setupLogAt != nullptr) {
+      EXPECT_NE(machine->ReadFileText(t.setupLogAt).value_or("").find("Setup ends - "),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

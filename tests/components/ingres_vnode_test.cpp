@@ -132,4 +132,48 @@ TEST_F(IngresVnodeTest, ScriptAnotherUserPutThereIsLeftAlone) {
   EXPECT_TRUE(Logged("Setup.exe: Can NOT create a VNode script."));
 }
 
+// The script netutil reads is the one just written: it is held (others may read it, nobody
+// may write, rename or delete it) until netutil has read it, and it is never written
+// through a junction put in place of a folder of its path.
+TEST_F(IngresVnodeTest, ScriptIsHeldUntilReadAndNeverWrittenThroughAJunction) {
+  const std::string kElsewhere = "C:\\Elsewhere";
+  struct Case {
+    const char* what;
+    bool junction;  // the Ingres folder is a junction to C:\Elsewhere
+    int result;
+    const char* logged;
+  } cases[] = {
+      {"another user tries to replace it while netutil runs", false, 1,
+       "Setup.exe: Run netutil command to create vnode"},
+      {"the Ingres folder is a junction", true, 0,
+       "Setup.exe: Can NOT create a VNode script: C:\\Program Files\\QV\\Ingres [EI] is a "
+       "link."},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    const std::size_t launchesBefore = sim->Launches().size();
+    Icf(kVnodeIcf);
+    if (!sim->Exists(kElsewhere)) sim->MakeDirectory(kElsewhere);
+    if (t.junction) {
+      sim->MoveElsewhere(kIngresDir, std::string(kIngresDir) + ".old");
+      sim->MakeJunction(kIngresDir, kElsewhere);
+    }
+    bool replaced = true;
+    sim->RegisterProgram(kCmd, [&](os::SimMachine& m, const os::SimLaunch&) {
+      replaced = m.MoveElsewhere(kScript, kElsewhere + "\\taken.vn");
+      seenScript = m.ReadFileText(kScript).value_or("<missing>");
+      return 0u;
+    });
+    EXPECT_EQ(components::CreateIngresVnode(), t.result);
+    EXPECT_TRUE(Logged(t.logged));
+    if (!t.junction) {
+      EXPECT_FALSE(replaced);
+      EXPECT_EQ(seenScript, kScriptText);
+    } else {
+      EXPECT_EQ(sim->Launches().size(), launchesBefore);  // netutil is not started
+      EXPECT_FALSE(sim->Exists(kElsewhere + "\\addvnode1.vn"));
+    }
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cls/status_message.h"
 #include "core/setup_context.h"
 #include "os/sim/sim_machine.h"
+#include "tests/support/launcher_fixture.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void Inf(os::SimMachine& m, const std::string& systemVersion = "Winnt AMD64 VIST
   for (const std::string* value : {&systemVersion, &msmSetup, &plugin})
     inf.replace(inf.find("%s"), 2, *value);
   m.WriteFileText(kMedium + "setup.inf", inf);
+  testing_support::LauncherTest::GiveMediumItsFiles(m, kMedium, inf);
 }
 
 std::string Describe(const std::vector<os::SimMailslotMessage>& messages) {
@@ -271,6 +273,36 @@ TEST(OutcomeTest, EveryEndingGivesItsExitCodeStatusAndLogLine) {
        },
        "/q", 1603, "26/3T[a shared component failed its check] ",
        ends + "a shared component failed its check; exit code 1603"},
+      // A file the installer was to open that is not there is not handed over: another user
+      // could put one there first. The run reads as the installer's own failure to open it.
+      {"package absent", Ending::kPackageAbsent,
+       [](os::SimMachine& m) {
+         Inf(m);
+         m.DeleteFile(kMedium + "agent.msi");
+         m.RegisterProgramExitCode(kSystemMsiexec, 0);
+       },
+       "/q", 1619, "26/3T[The installation package cannot be opened. (1619)] ",
+       "TrustedByOwner - the package D:\\agent.msi is not handed over: it is not there (system "
+       "error 2), and another user could put a file there before it is opened.|InstallWorker - "
+       "the Windows Installer is not started: the package D:\\agent.msi is not there and was "
+       "not handed over.|" +
+           ends +
+           "the package is not there and was not handed to the Windows Installer; exit code 1619"},
+      {"transform absent", Ending::kTransformAbsent,
+       [](os::SimMachine& m) {
+         m.WriteFileText(kMedium + "setup.inf", "[Setup]\nMSIPKG=agent.msi\n");
+         m.WriteFileText(kMedium + "agent.msi", "package");
+         m.RegisterProgramExitCode(kSystemMsiexec, 0);
+       },
+       "/q", 1624,
+       "26/3T[Installation failure.  Please check the setup log for detail. (error 1624)] ",
+       "TrustedByOwner - the language transform D:\\1033.mst is not handed over: it is not there "
+       "(system error 2), and another user could put a file there before it is opened.|"
+       "InstallWorker - the Windows Installer is not started: the language transform "
+       "D:\\1033.mst is not there and was not handed over.|" +
+           ends +
+           "the language transform is not there and was not handed to the Windows Installer; exit "
+           "code 1624"},
       {"setup.exe's path longer than its buffer", Ending::kPathTooLong,
        [](os::SimMachine& m) {
          Inf(m);

@@ -44,6 +44,22 @@ outcome 1603 '^code=26 level=3 text="Installation failure\. Please check setup l
 grep -q '/l\*v C:\\logs\\mine\.log' "$MEDIUM_DIR/record.txt" || e2e_fail "the installer did not get the user's /l*v: $(cat "$MEDIUM_DIR/record.txt")"
 if grep -q '/lv+' "$MEDIUM_DIR/record.txt"; then e2e_fail "the installer was given a second log"; fi
 
+# An absent package is not handed over (another user could create it before the installer
+# opens it): the run ends as the installer's own 1619 did, with its failure status, and the
+# installer is never started.
+rm -f "$MEDIUM_DIR/agent.msi" "$MEDIUM_DIR/record.txt"
+echo 0 >"$MEDIUM_DIR/exitcode.txt"
+e2e_start_statusmon
+E2E_KEEP_ABSENT=1 e2e_run_setup_answering /q /r
+e2e_stop_statusmon
+e2e_expect_exit 1619
+e2e_expect_status_line '^code=26 level=3 text="[^"]*\(1619\)"'
+e2e_expect_no_status_line '^code=5 level=1'
+[ ! -s "$MEDIUM_DIR/record.txt" ] || e2e_fail "the installer was started: $(cat "$MEDIUM_DIR/record.txt")"
+SETUP_LOG=$(e2e_setup_log_path)
+grep -q 'the package C:\\media\\install_outcomes\\agent\.msi is not handed over: it is not there' "$SETUP_LOG" ||
+  e2e_fail "the setup log does not say why the package was not handed over: $(tail -5 "$SETUP_LOG")"
+
 # The system's msiexec.exe is no program: the start fails.
 e2e_break_system_msiexec
 e2e_start_statusmon

@@ -23,6 +23,7 @@ runs() { grep -c '^cmdline=' "$MEDIUM_DIR/record.txt" 2>/dev/null || echo 0; }
 first_installer_runs() { [ "$(runs)" = 1 ]; }
 
 # The first setup waits 10 s in its installer.
+e2e_give_medium_its_files
 (cd "$MEDIUM_DIR" && SETUP_RECORD_SLEEP_MS=10000 e2e_wine 40 "$RUNEXIT_EXE" "$MEDIUM_WIN\\setup.exe" /q \
   >"$E2E_WORK/first.txt") &
 first=$!

@@ -92,6 +92,7 @@ TEST_F(ElevatedTest, LanguageIdIsALanguageNumberOrIgnored) {
   };
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   SetupInf("[Setup]\nMSIPKG=agent.msi\n");
+  sim->WriteFileText(kMedium + "1031.mst", "transform");
   for (const Case& t : cases) {
     app::ResetContext();
     sim->DeleteFile("C:\\TEMP\\_SETUP.LOG");
@@ -165,6 +166,7 @@ TEST_F(ElevatedTest, TempConfigurationCopyGoesOnEveryEnding) {
     machine->SetModuleFileName(kMedium + "setup.exe");
     machine->SetFileVersion("C:\\WINDOWS\\system32\\msi.dll", os::FileVersion{3, 1, 4000, 0});
     machine->WriteFileText(kMedium + "setup.inf", t.inf);
+    GiveMediumItsFiles(*machine, kMedium, t.inf);
     machine->WriteFileText(kMedium + "setup.icf", t.icf);
     machine->WriteFileText(kMedium + "comp.msi", "package");
     machine->SetRegValue("SOFTWARE\\Quorvane\\Older", "1", os::kRegBinary,
@@ -222,6 +224,7 @@ TEST_F(ElevatedTest, PlantedLinksInTempAreNotWrittenThrough) {
     machine->SetModuleFileName(kMedium + "setup.exe");
     machine->WriteFileText(kMedium + "setup.inf",
                            "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\nLogFile=agent.log\n");
+    GiveMediumItsFiles(*machine, kMedium, "MSIPKG=agent.msi");
     machine->RegisterProgramExitCode(kSystemMsiexec, 0);
     machine->WriteFileText(target, "keep");
     const std::string kind = t.kind;

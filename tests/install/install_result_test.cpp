@@ -28,6 +28,7 @@ class InstallResultTest : public LauncherTest {
     c.masterHost = "MASTER";
     c.msiLogPath = "C:\\TEMP\\agent.log";
     SetupRes("[1033]\n9013=Cannot load %s.\n9069=Restart needed\n");
+    GiveMediumItsFiles(*sim, kMedium, "MSIPKG=agent.msi");
     sim->MakeRegKey(kRootKey);
   }
   void RunInstaller(std::uint32_t exitCode) {

@@ -33,6 +33,10 @@ class InstallWorkerTest : public LauncherTest {
     c.packageFile = "agent.msi";
     c.language = "1031";
     SetupInf("[Setup]\nProductDescriptor=AgentDesc\n");
+    // The package and transforms the worker hands over, on the share and on D:.
+    for (const std::string folder : {std::string("\\\\srv\\media\\cd1\\"), kMedium})
+      for (const char* name : {"agent.msi", "1031.mst", "1033.mst"})
+        sim->WriteFileText(folder + name, "the medium's");
   }
   void Registered() { sim->SetRegString(kProducts, "AgentDesc", "1.0"); }
 };
@@ -197,6 +201,7 @@ TEST_F(InstallWorkerTest, MappedDriveMediumIsGivenToTheInstallerAsItsShare) {
   sim->WriteFileText("X:\\setups\\cd1\\setup.inf", "[Setup]\nMSIPKG=agent.msi\nMultiLanguage=0\n");
   sim->SetNetConnections({{std::string("X:"), std::string("\\\\srv\\share")}});
   sim->MakeDirectory("\\\\srv\\share\\setups\\cd1");  // what X: shows, seen from the server
+  sim->WriteFileText("\\\\srv\\share\\setups\\cd1\\agent.msi", "the medium's package");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   app::ResetContext();
   EXPECT_EQ(RunLauncher("/q"), 0);
@@ -241,7 +246,8 @@ TEST_F(InstallWorkerTest, OverlongCommandLineIsNeverRun) {
 // The package is judged on the handle that then holds it until the installer ends: one
 // that another user added or replaced, a link or another name of a trusted package is
 // never handed over, and the one handed over cannot be swapped while the installer runs.
-// A missing package is still handed over, for the installer to report.
+// A missing one is not handed over either: another user could create it before the
+// installer opens it.
 TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds) {
   const std::string package = "D:\\agent.msi", trusted = "C:\\trusted\\agent.msi";
   struct Case {
@@ -263,7 +269,8 @@ TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds
       {"another name of a trusted package",
        [&](os::SimMachine& m) { m.MakeHardLink(package, trusted); }, false,
        "is not used: it has other names"},
-      {"missing", [&](os::SimMachine& m) { m.MoveElsewhere(package, trusted); }, true, ""},
+      {"missing", [&](os::SimMachine& m) { m.MoveElsewhere(package, trusted); }, false,
+       "the package D:\\agent.msi is not handed over: it is not there"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
@@ -271,12 +278,18 @@ TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds
     app::ResetContext();
     UseMediumPaths();
     app::Ctx().packageFile = "agent.msi";
+    app::Ctx().language = "1031";
     machine->WriteFileText(package, "the medium's package");
+    machine->WriteFileText("D:\\1031.mst", "the medium's transform");
+    machine->MakeDirectory("D:\\1031");
     t.arrange(*machine);
-    bool swapped = true, written = true;
+    bool swapped = true, written = true, transformSwapped = true, folderSwapped = true;
     machine->RegisterProgram(kSystemMsiexec, [&](os::SimMachine& m, const os::SimLaunch&) {
       // While the installer runs, another user tries to put their own package in place.
       swapped = m.MoveElsewhere(package, "D:\\agent.old");
+      // The transform and the language folder (COPYPATH) it hands over are held as well.
+      transformSwapped = m.MoveElsewhere("D:\\1031.mst", "D:\\1031.old");
+      folderSwapped = m.MoveElsewhere("D:\\1031", "D:\\1031.folder");
       os::Handle file =
           m.OpenFile(package, os::kGenericWrite, os::kFileShareRead, os::kOpenExisting);
       written = file != 0;
@@ -285,8 +298,10 @@ TEST_F(InstallWorkerTest, PackageHandedOverIsTrustedAndHeldUntilTheInstallerEnds
     });
     install::InstallWorker(nullptr);
     EXPECT_EQ(machine->Launches().size(), t.installed ? 1u : 0u);
-    if (t.installed && std::string(t.what) != "missing") {
+    if (t.installed) {
       EXPECT_FALSE(swapped);
+      EXPECT_FALSE(transformSwapped);
+      EXPECT_FALSE(folderSwapped);
       EXPECT_FALSE(written);
       EXPECT_EQ(machine->ReadFileText(package), "the medium's package");
     }

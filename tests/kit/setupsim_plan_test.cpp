@@ -331,7 +331,8 @@ TEST(SetupSimPlanTest, InstallerEndingSaysWhy) {
     std::uint32_t exitCode;
     const char* why;
   } cases[] = {
-      {"missing_package", {}, 1619, "ends with 1619: the package D:\\"},
+      // An absent package is not handed over: the run reads as the installer's 1619.
+      {"missing_package", {}, 1619, "text=\"The installation package cannot be opened. (1619)\""},
       {"good",
        {{"agent.msi", 1603}, {"msiexec.exe", 3010}},
        1603,

@@ -1,5 +1,7 @@
 #include "tests/support/launcher_fixture.h"
 
+#include <sstream>
+
 #include "app/setup_app.h"
 
 namespace testing_support {
@@ -22,6 +24,30 @@ LauncherTest::LauncherTest() {
 }
 
 LauncherTest::~LauncherTest() { app::ResetContext(); }
+
+void LauncherTest::SetupInf(const std::string& content) {
+  sim->WriteFileText(kMedium + "setup.inf", content);
+  GiveMediumItsFiles(*sim, kMedium, content);
+}
+
+void LauncherTest::GiveMediumItsFiles(os::SimMachine& machine, const std::string& folder,
+                                      const std::string& inf) {
+  std::istringstream lines(inf);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    if (value.empty() || (key != "MSIPKG" && key != "MINORPKG" && key != "MSMSetup")) continue;
+    const bool full = value.size() > 2 && (value[1] == ':' || value.compare(0, 2, "\\\\") == 0);
+    const std::string path = full ? value : folder + value;
+    if (!machine.Exists(path)) machine.WriteFileText(path, "package");
+    if (key == "MSMSetup") continue;
+    const std::string beside = path.substr(0, path.rfind('\\') + 1);
+    for (const char* id : {"1033"})
+      if (!machine.Exists(beside + id + ".mst")) machine.WriteFileText(beside + id + ".mst", "mst");
+  }
+}
 
 void LauncherTest::UseMediumPaths() {
   app::SetupContext& c = app::Ctx();

@@ -28,8 +28,17 @@ class LauncherTest : public ::testing::Test {
   LauncherTest();
   ~LauncherTest() override;
 
-  // Files of the medium, beside the program (D:\).
-  void SetupInf(const std::string& content) { sim->WriteFileText(kMedium + "setup.inf", content); }
+  // Files of the medium, beside the program (D:\). setup.inf comes with the packages it
+  // names (MSIPKG, MINORPKG, MSMSetup) and the transform 1033.mst beside the
+  // product's, where they are not there yet: the launcher hands over no file that is absent.
+  void SetupInf(const std::string& content);
+
+ public:
+  // The files that `inf`, a medium's setup.inf, names, in `folder` (its setup.exe's).
+  static void GiveMediumItsFiles(os::SimMachine& machine, const std::string& folder,
+                                 const std::string& inf);
+
+ protected:
   void SetupRes(const std::string& content) {
     sim->WriteFileText(kMedium + "setupres.ini", content);
   }

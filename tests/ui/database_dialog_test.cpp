@@ -181,6 +181,8 @@ TEST_F(DatabaseChoiceRunTest, OracleIsInstalledWithItsCopyPath) {
   SetupRes(std::string(kSapCatalogue) +
            "[LANGUAGE]\nLANGUAGENUMBER=1\n[1033]\nLANGUAGE0=English 1033\n");
   sim->MakeDirectory(kMedium + "1033");
+  for (const char* name : {"Oracle\\sapora.msi", "Oracle\\1033.mst"})
+    sim->WriteFileText(kMedium + name, "the medium's");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdOk, 1114);
   EXPECT_EQ(RunLauncher(""), 0);

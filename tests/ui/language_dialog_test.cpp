@@ -241,6 +241,7 @@ TEST_F(LanguageChoiceRunTest, ChosenLanguageReachesTheInstallerCommandLine) {
   SetupRes(kThreeLanguages);
   sim->MakeDirectory(kMedium + "1033");
   sim->MakeDirectory(kMedium + "1036");
+  sim->WriteFileText(kMedium + "1036.mst", "the medium's transform");
   sim->RegisterProgramExitCode(kSystemMsiexec, 0);
   sim->QueueDialogAnswer(os::kIdOk, 1);
   EXPECT_EQ(RunLauncher(""), 0);

@@ -33,7 +33,7 @@ class CSetupApp : public fw::Application {
   int CheckPlatform();
   int CheckBlockRules();
 
-  // The user's choices, written into the setup context; 0 when the user cancelled.
+  // The user's choices, handed to the decision step; 0 when the user cancelled.
   int ChooseDatabase();
   int ChooseLanguage();
   // The dialog font.

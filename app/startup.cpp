@@ -1,4 +1,4 @@
-// The start-up sequence: fills the setup context, runs every check and preparation step
+// The start-up sequence: has the run's plan made, runs every check and preparation step
 // in order, stopping at the first refusal, and hands over to the install worker.
 #include "app/setup_app.h"
 #include "checks/platform.h"

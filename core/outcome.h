@@ -108,7 +108,7 @@ void RecordRestartDue();
 void RecordRestartStarted();
 // A status that tells how the run ended went out.
 void RecordEndingReported();
-// The run's exit code from the setup context, with one setup-log line that names the
+// The run's exit code from its outcome, with one setup-log line that names the
 // ending and the code. Called once, as the process ends.
 std::uint32_t FinishRun();
 // That line's text (without its time stamp).

@@ -1,5 +1,5 @@
 // The user's choices before the install: the database of a SAP agent medium and the
-// language. Each dialog answers what was chosen; start-up writes it into the setup context.
+// language. Each dialog answers what was chosen; start-up hands it to the decision step.
 #pragma once
 
 #include <string>

@@ -14,13 +14,18 @@ win64="$root/build/win64"
 
 build() { bash scripts/build.sh win32 win64 >/dev/null; }
 
-# A fresh folder C:\bench\NAME holding setup.exe, the recording installer and setup.inf
-# (standard input, written with Windows line ends); prints its Unix path.
+# A fresh folder C:\bench\NAME holding setup.exe, the recording installer, setup.inf
+# (standard input, written with Windows line ends) and the (empty) packages it names;
+# prints its Unix path.
 new_medium() {
   local name=$1 dir="$WINEPREFIX/drive_c/bench/$1"
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$win64/setup.exe" "$win64/tests/e2e/tools/msiexec.exe" "$dir/"
   sed 's/\r*$/\r/' >"$dir/setup.inf"
+  # The packages it names: the launcher hands no absent package to the installer.
+  sed -n 's/^\(MSIPKG\|MINORPKG\)=\(.*\)\r$/\2/p' "$dir/setup.inf" | while read -r package; do
+    : >"$dir/$package"
+  done
   echo "$dir"
 }
 

@@ -106,10 +106,11 @@ const std::string& InstallerLogPath() {
 void DeleteStaleSetupExeLog() {
   os::System& sys = os::sys();
   std::string stale = fw::CutToBuffer(sys.TempPath(), kPathBuffer) + "setupexe.log";
-  // Never through a junction put in place of a folder of TEMP's path.
-  if (sys.FileAttributes(stale) != os::kInvalidFileAttributes &&
-      fw::LinkedFolderOnTheWay(stale).empty())
-    sys.DeleteFile(stale);
+  // Never through a junction put in place of a folder of TEMP's path: the folders are
+  // judged and held until the file is gone, so none can be swapped for a link meanwhile.
+  if (sys.FileAttributes(stale) == os::kInvalidFileAttributes) return;
+  const fw::FoldersOnTheWay folders(stale);
+  if (folders.link().empty()) sys.DeleteFile(stale);
 }
 
 }  // namespace app

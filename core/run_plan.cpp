@@ -239,17 +239,20 @@ void DecideNetworkSetupDir() {
   }
 }
 
-// The language's transform as the installer opens it: "TRANSFORMS=<id>.mst" is a bare
-// name, which the installer looks for beside the package, not beside setup.exe. In every
-// run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID from
-// setup.icf) a transform or language folder that another user added is not applied: the
-// run takes 1033, as a quiet LOCALIZED=1 run does.
+std::string LanguageTransformPath(const std::string& packagePath) {
+  const fw::PathParts parts = fw::SplitPath(packagePath);
+  return parts.drive + parts.dir + Plan().language + kTransformExtension;
+}
+
+// The transform the installer opens is the one beside the package, not beside setup.exe.
+// In every run mode (the dialog, LOCALIZED=1, a quiet run's or a master setup's LanguageID
+// from setup.icf) a transform or language folder that another user added is not applied:
+// the run takes 1033, as a quiet LOCALIZED=1 run does.
 fw::HeldFile DecideLanguageTransform(const std::string& packagePath, bool applied, bool* absent,
                                      fw::HeldFile* folderHeld) {
   SetupContext& c = Ctx();
-  const fw::PathParts parts = fw::SplitPath(packagePath);
   for (;;) {
-    const std::string path = parts.drive + parts.dir + c.language + kTransformExtension;
+    const std::string path = LanguageTransformPath(packagePath);
     *absent = false;
     fw::HeldFile transform;
     bool transformPasses = true;

@@ -109,6 +109,9 @@ bool DecidePackage(const RunOptions& options);
 // Where the installer is started from: a mapped network drive in setupDir becomes its
 // \\server\share form.
 void DecideNetworkSetupDir();
+// The transform of the plan's language as the installer opens it: "TRANSFORMS=<id>.mst"
+// is a bare name, found beside the package.
+std::string LanguageTransformPath(const std::string& packagePath);
 // The language's transform as the installer opens it, beside the package: one that, or a
 // language folder that, another user added is not applied and the run takes 1033. When the
 // command line hands the transform over (`applied`) it is held, and the caller keeps it

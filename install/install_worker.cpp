@@ -50,12 +50,6 @@ void AddBaseProductPath() {
   if (!productPath.empty()) AddProductPathToPath(productPath);
 }
 
-// The path of the language's transform beside the package.
-std::string TransformPath(const std::string& packagePath) {
-  const fw::PathParts parts = fw::SplitPath(packagePath);
-  return parts.drive + parts.dir + app::Plan().language + app::kTransformExtension;
-}
-
 // A file that the installer was to open and that is not there was not handed over: the run
 // ends as the installer's own failure to open it would (its code, its failure status and
 // text), without the installer.
@@ -95,10 +89,10 @@ std::uint32_t InstallWorker(void*) {
   bool packageAbsent = false;
   const fw::HeldFile package = app::HoldToHandOver("the package", run.packagePath, &packageAbsent);
   if (packageAbsent || transformAbsent) {
-    EndWithoutInstaller(run,
-                        packageAbsent ? app::Ending::kPackageAbsent : app::Ending::kTransformAbsent,
-                        (packageAbsent ? "the package " : "the language transform ") +
-                            (packageAbsent ? run.packagePath : TransformPath(run.packagePath)));
+    EndWithoutInstaller(
+        run, packageAbsent ? app::Ending::kPackageAbsent : app::Ending::kTransformAbsent,
+        (packageAbsent ? "the package " : "the language transform ") +
+            (packageAbsent ? run.packagePath : app::LanguageTransformPath(run.packagePath)));
     CompleteInstall(run);
     return run.resultCode;
   }
